@@ -1,0 +1,150 @@
+#include "flow/headless.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "flow/game.h"
+#include "screen/cp437.h"
+
+namespace zumi {
+
+HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace) : out_(trace) {
+    for (const ScriptPress& p : script.presses) {
+        Pending pending{p.when, p.key};
+        if (p.when.kind == When::Kind::tick) {
+            pending.due = true;
+            pending.due_tick = p.when.value;
+        }
+        presses_.push_back(pending);
+    }
+    untaken_ = presses_.size();
+    for (const When& w : script.screens) dumps_.push_back(Dump{w});
+}
+
+void HeadlessMachine::attach(const Screen& screen) {
+    screen_ = &screen;
+    for (Dump& d : dumps_) {
+        if (d.when.kind == When::Kind::tick && d.when.value == 0) {
+            print_screen(0, screen);
+            d.printed = true;
+        }
+    }
+}
+
+Tick HeadlessMachine::next_due(Tick now, Tick until) {
+    Tick next = until;
+    for (const Pending& p : presses_)
+        if (p.due && !p.taken) next = std::min(next, std::max(p.due_tick, now + 1));
+    return next;
+}
+
+int HeadlessMachine::take_presses(Tick t, Keyboard& keyboard) {
+    for (Dump& d : dumps_) {
+        if (!d.printed && d.when.kind == When::Kind::tick && d.when.value <= t) {
+            print_screen(d.when.value, *screen_);
+            d.printed = true;
+        }
+    }
+    int taken = 0;
+    for (Pending& p : presses_) {
+        if (p.due && !p.taken && p.due_tick <= t) {
+            p.taken = true;
+            --untaken_;
+            ++taken;
+            keyboard.press(p.key);
+        }
+    }
+    return taken;
+}
+
+bool HeadlessMachine::presses_exhausted() const { return untaken_ == 0; }
+
+void HeadlessMachine::moment(When::Kind kind, std::uint64_t n, Tick t) {
+    for (Pending& p : presses_) {
+        if (p.when.kind == kind && p.when.value == n) {
+            p.due = true;
+            p.due_tick = t;
+        }
+    }
+    for (Dump& d : dumps_) {
+        if (!d.printed && d.when.kind == kind && d.when.value == n) {
+            print_screen(t, *screen_);
+            d.printed = true;
+        }
+    }
+}
+
+void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
+    out_ << "SCREEN " << t << '\n';
+    for (int r = 1; r <= Screen::rows; ++r) {
+        std::string line;
+        for (int c = 1; c <= Screen::columns; ++c) line += cp437_utf8(screen.cell_glyph(r, c));
+        out_ << line << '\n';
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    for (int r = 1; r <= Screen::rows; ++r) {
+        std::string line;
+        for (int c = 1; c <= Screen::columns; ++c) {
+            const std::uint8_t a = screen.cell_attribute(r, c);
+            line += hex[a >> 4];
+            line += hex[a & 15];
+        }
+        out_ << line << '\n';
+    }
+    out_ << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column() << '\n';
+}
+
+void HeadlessMachine::print_state(const Game& game) {
+    const Actors& a = game.actors;
+    out_ << a.lives << ' ' << a.dots_left << ' ' << a.round_clock_base;
+    for (int i = player; i <= last_ghost; ++i) {
+        const Actor& r = a[i];
+        out_ << ' ' << r.row << ',' << r.x << ',' << r.move_dy << ',' << r.move_dx << ',' << r.want_dy
+             << ',' << r.want_dx << ',' << r.colour << ','
+             << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
+    }
+    char hash[17];
+    std::snprintf(hash, sizeof hash, "%016" PRIx64, game.screen.hash());
+    out_ << ' ' << hash << '\n';
+}
+
+void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
+    out_ << "S " << t << ' ' << units << ' ' << hz << '\n';
+}
+
+void HeadlessMachine::sound_stopped(Tick t) { out_ << "X " << t << '\n'; }
+
+void HeadlessMachine::question_polling(Tick t, Question) {
+    moment(When::Kind::question, ++questions_, t);
+}
+
+void HeadlessMachine::question_answered(Tick t, Question question, char answer) {
+    out_ << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer << '\n';
+}
+
+void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
+    out_ << "P " << t << ' ' << step << ' ';
+    print_state(game);
+    moment(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
+}
+
+void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Game& game) {
+    out_ << "G " << t << ' ' << player_step << ' ' << k << ' ';
+    print_state(game);
+}
+
+void HeadlessMachine::encounter_decided(Tick t, bool eaten) {
+    out_ << "E " << t << (eaten ? " eaten" : " caught") << '\n';
+}
+
+void HeadlessMachine::win_started(Tick t) { out_ << "W " << t << '\n'; }
+
+void HeadlessMachine::replay_started(Tick t) { out_ << "R " << t << '\n'; }
+
+void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen) {
+    print_screen(t, screen);
+    out_ << "END " << t << ' ' << end_word(why) << '\n';
+    out_.flush();
+}
+
+}  // namespace zumi

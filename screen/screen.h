@@ -1,0 +1,64 @@
+#pragma once
+// The 25 by 80 text console: the one owner of the cells. The game writes glyphs in the current
+// colours and reads cells back; the board lives here and nowhere else.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace zumi {
+
+struct Cell {
+    std::uint8_t glyph = 32;
+    std::uint8_t attribute = 7;
+};
+
+class Screen {
+public:
+    static constexpr int rows = 25;
+    static constexpr int columns = 80;
+
+    void clear_screen();
+    void move_cursor(int row, int column);
+    void set_colours(int foreground);
+    void set_colours(int foreground, int background);
+    void write_text(std::string_view text);
+    void write_number(std::int16_t value);
+    void next_zone();
+    void new_line();
+    // Only the format "&" exists: the text as it stands, without the fit rule.
+    void write_formatted(std::string_view format, std::string_view text);
+
+    std::uint8_t cell_glyph(int row, int column) const;
+    std::uint8_t cell_attribute(int row, int column) const;
+
+    const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    int cursor_row() const { return row_; }
+    int cursor_column() const { return column_; }
+    std::uint8_t attribute() const { return attribute_; }
+    // True while a background of 8 to 15 asks for intense backgrounds.
+    bool intense_backgrounds() const { return intense_; }
+
+    // 64-bit FNV-1a over glyph, attribute of every cell, row by row.
+    std::uint64_t hash() const;
+
+private:
+    static int index(int row, int column);
+    void put_glyph(std::uint8_t glyph);
+    void fit(std::size_t length);
+
+    std::array<Cell, rows * columns> cells_{};
+    int row_ = 1;
+    int column_ = 1;
+    int background_ = 0;
+    std::uint8_t attribute_ = 7;
+    bool intense_ = false;
+};
+
+// Text builders.
+std::string glyph_string(int code);
+std::string repeat_glyph(int count, int code);
+std::string repeat_first(int count, std::string_view text);
+std::string concat(std::string_view a, std::string_view b);
+
+}  // namespace zumi
