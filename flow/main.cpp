@@ -1,40 +1,10 @@
 // zumidox: the maze game in a terminal, or headless on a script.
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "flow/flow.h"
-#include "flow/game.h"
-#include "flow/headless.h"
 #include "flow/options.h"
-#include "sound/speaker.h"
-
-namespace {
-
-int exit_status(zumi::EndReason why) {
-    switch (why) {
-        case zumi::EndReason::farewell: return 0;
-        case zumi::EndReason::brk: return 130;
-        case zumi::EndReason::illegal_function_call:
-        case zumi::EndReason::overflow: return 1;
-        case zumi::EndReason::exhausted:
-        case zumi::EndReason::limit: return 0;
-    }
-    return 1;
-}
-
-int run_headless(const zumi::Options& options) {
-    const zumi::Script script = zumi::load_script(options.script);
-    std::ios::sync_with_stdio(false);
-    zumi::HeadlessMachine machine(script, std::cout);
-    zumi::SilentSpeaker speaker;
-    zumi::Game game(machine, machine, speaker, script.equipment, script.limit, script.start_hundredths);
-    machine.attach(game.screen);
-    return exit_status(zumi::run_program(game));
-}
-
-}  // namespace
+#include "flow/runs.h"
 
 int main(int argc, char** argv) {
     zumi::Options options;
@@ -52,12 +22,5 @@ int main(int argc, char** argv) {
         std::cout << "zumidox " << ZUMIDOX_VERSION << '\n';
         return 0;
     }
-    try {
-        if (options.headless) return run_headless(options);
-    } catch (const zumi::ScriptError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
-    }
-    std::cerr << "zumidox: the terminal game is not built yet; try --headless --script FILE\n";
-    return 2;
+    return options.headless ? zumi::run_headless(options) : zumi::run_terminal(options);
 }

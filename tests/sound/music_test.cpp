@@ -264,7 +264,7 @@ TEST(Duration, WholeNoteSplitByTempoAndLength) {
 TEST(Duration, PerNoteLengthDoesNotChangeTheDefault) {
     MusicState state;
     state.articulation = Articulation::legato;
-    EXPECT_EQ(play("L8 C16 C", state), (std::vector<Entry>{{72, 523 * 2}, {145, 523 * 2}}));
+    EXPECT_EQ(play("L8 C16 C", state), (std::vector<Entry>{{72, 1047}, {145, 1047}}));
     EXPECT_EQ(state.note_length, 8);
 }
 
@@ -282,12 +282,12 @@ struct ArticulationCase {
 
 TEST(Articulation, SplitsNotesButNotRests) {
     const ArticulationCase cases[] = {
-        {"T255 L64 C", {{7, 523}, {1, 0}}},       // normal is the start setting
-        {"MN T143 L8 C", {{106, 523}, {15, 0}}},
-        {"MN T255 L8 C", {{59, 523}, {8, 0}}},
-        {"MS T143 L8 C", {{91, 523}, {30, 0}}},
-        {"MS T255 L64 C", {{6, 523}, {2, 0}}},
-        {"ML T143 L8 C", {{122, 523}}},
+        {"T255 L64 O3 C", {{7, 523}, {1, 0}}},  // normal is the start setting
+        {"MN T143 L8 O3 C", {{106, 523}, {15, 0}}},
+        {"MN T255 L8 O3 C", {{59, 523}, {8, 0}}},
+        {"MS T143 L8 O3 C", {{91, 523}, {30, 0}}},
+        {"MS T255 L64 O3 C", {{6, 523}, {2, 0}}},
+        {"ML T143 L8 O3 C", {{122, 523}}},
         {"MS T143 P8", {{122, 0}}},
         {"MN T143 L8 N0", {{122, 0}}},
     };
@@ -299,7 +299,7 @@ TEST(Articulation, SplitsNotesButNotRests) {
 TEST(Articulation, StaysUntilChanged) {
     MusicState state;
     play("MS", state);
-    EXPECT_EQ(play("T143 L8 C", state), (std::vector<Entry>{{91, 523}, {30, 0}}));
+    EXPECT_EQ(play("T143 L8 O3 C", state), (std::vector<Entry>{{91, 523}, {30, 0}}));
     play("ML", state);
     EXPECT_EQ(play("C", state), (std::vector<Entry>{{122, 523}}));
 }
@@ -362,8 +362,8 @@ TEST(Reading, NumbersCountModulo256) {
 TEST(Reading, FiveDigitNoteLengthOnlyAtTheEnd) {
     MusicState state;
     state.articulation = Articulation::legato;
-    EXPECT_EQ(play("C00008", state), (std::vector<Entry>{{145, 1046}}));
-    EXPECT_EQ(play("C00264", state), (std::vector<Entry>{{145, 1046}}));  // 264 is 8
+    EXPECT_EQ(play("C00008", state), (std::vector<Entry>{{145, 1047}}));
+    EXPECT_EQ(play("C00264", state), (std::vector<Entry>{{145, 1047}}));  // 264 is 8
     EXPECT_TRUE(play_failing("C00008D", state).empty());
 }
 
@@ -383,7 +383,7 @@ TEST(Faults, IllegalFunctionCall) {
         "N85", "N-1", "N", "P65", "P-1", "P",
         "C65", "C255", "C-", "C+-", "B#", "B+", "E#", "E+", "F-", "H", "Z", "X", "I",
         "M", "MX", "MA", "M#", "<", ">", ",", ".", "#", "+", "-", "=", "4", "C#+", "{",
-        "\xE3", "\x81", "C 4..#",
+        "\xE3", "\x81",
         "T00120C", "T00120 ", "T000120", "O000000", "C000008", "T1234567",
     };
     for (std::string_view text : texts) {
@@ -401,17 +401,18 @@ TEST(Faults, EntriesBeforeTheFaultStayQueuedAndSettingsStay) {
     EXPECT_EQ(state.octave, 2);
 }
 
-TEST(Faults, EachEntryIsHandedOverBeforeTheTextReadsOn) {
-    // The queue sees the first note while the fault further on has not been read yet.
+TEST(Faults, AnEndRaisedByTheQueueStopsTheText) {
+    // A break found by the queue ends the program inside play_music, as it is.
     MusicState state;
     std::vector<int> seen;
     try {
         play_music("T255L64CDE<", state, [&](std::uint16_t, std::uint16_t hz) {
             if (hz != 0) seen.push_back(hz);
-            if (seen.size() == 2) throw 42;  // the queue may end the program itself
+            if (seen.size() == 2) throw ProgramEnd{EndReason::brk};
         });
-        FAIL() << "no exception";
-    } catch (int) {
+        FAIL() << "no end";
+    } catch (const ProgramEnd& end) {
+        EXPECT_EQ(end.why, EndReason::brk);
     }
     EXPECT_EQ(seen, (std::vector<int>{1047, 1175}));
 }

@@ -1,0 +1,39 @@
+#include <iostream>
+
+#include "flow/flow.h"
+#include "flow/game.h"
+#include "flow/headless.h"
+#include "flow/runs.h"
+#include "sound/speaker.h"
+
+namespace zumi {
+
+int exit_status(EndReason why) {
+    switch (why) {
+        case EndReason::farewell:
+        case EndReason::exhausted:
+        case EndReason::limit: return 0;
+        case EndReason::brk: return 130;
+        case EndReason::illegal_function_call:
+        case EndReason::overflow: return 1;
+    }
+    return 1;
+}
+
+int run_headless(const Options& options) {
+    Script script;
+    try {
+        script = load_script(options.script);
+    } catch (const ScriptError& e) {
+        std::cerr << "zumidox: " << e.what() << '\n';
+        return 2;
+    }
+    std::ios::sync_with_stdio(false);
+    HeadlessMachine machine(script, std::cout);
+    SilentSpeaker speaker;
+    Game game(machine, machine, speaker, script.equipment, script.limit, script.start_hundredths);
+    machine.attach(game.screen);
+    return exit_status(run_program(game));
+}
+
+}  // namespace zumi

@@ -1,0 +1,45 @@
+#pragma once
+// Where the timeline's ticks fall on the wall clock, for the devices that run in real time:
+// the terminal sleeps until a tick's wall time, the speaker places samples by it. While the
+// game is paused (a terminal too small) the ticks stand still and the mapping shifts.
+#include <atomic>
+#include <chrono>
+
+#include "flow/timeline.h"
+
+namespace zumi {
+
+class RealClock {
+public:
+    using clock = std::chrono::steady_clock;
+
+    RealClock() : origin_ns_(now_ns()) {}
+
+    clock::time_point wall_time(Tick t) const {
+        const auto ns = origin_ns_.load(std::memory_order_acquire) +
+                        static_cast<std::int64_t>(static_cast<long double>(t) * 1e9L / ticks_per_second);
+        return clock::time_point(std::chrono::nanoseconds(ns));
+    }
+
+    // The tick that stands at wall time w (0 before the origin).
+    Tick tick_at(clock::time_point w) const {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(w.time_since_epoch()).count() -
+                        origin_ns_.load(std::memory_order_acquire);
+        return ns <= 0 ? 0 : static_cast<Tick>(static_cast<long double>(ns) * ticks_per_second / 1e9L);
+    }
+    Tick tick_now() const { return tick_at(clock::now()); }
+
+    // A pause of the game: the time it lasts is taken out of the mapping.
+    void pause() { paused_at_ns_ = now_ns(); }
+    void resume() { origin_ns_.fetch_add(now_ns() - paused_at_ns_, std::memory_order_acq_rel); }
+
+private:
+    static std::int64_t now_ns() {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch()).count();
+    }
+
+    std::atomic<std::int64_t> origin_ns_;
+    std::int64_t paused_at_ns_ = 0;
+};
+
+}  // namespace zumi
