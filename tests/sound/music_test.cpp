@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(
                      repeat({F_E26, {784, 98, 14}}, 5) +
                      std::vector<Note>{F_E26, {523, 788, 112}},
                  42, 2215, 155, 3, 26}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(Tunes, IntroSoundsTheSameWhateverCameBefore) {
     MusicState fresh;

@@ -1,0 +1,35 @@
+#pragma once
+// The speakers of a run: the sound device, a WAV file, both or none.
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "sound/speaker.h"
+
+namespace zumi {
+
+class RealClock;
+
+struct SpeakerSetup {
+    bool device = false;              // open the sound device (the terminal game without --mute)
+    int volume = 70;                  // 0..100
+    std::string wav;                  // write a WAV file there; empty for none
+    const RealClock* clock = nullptr; // where ticks fall in real time; needed with a device
+};
+
+// A WAV file that cannot be created, before anything starts.
+struct SpeakerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Speakers {
+public:
+    virtual ~Speakers() = default;
+    virtual Speaker& speaker() = 0;
+    // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not asked for.
+    virtual std::string silence_reason() const = 0;
+};
+
+std::unique_ptr<Speakers> open_speakers(const SpeakerSetup& setup);
+
+}  // namespace zumi
