@@ -1,23 +1,12 @@
 #include "flow/headless.h"
 
-#include <cinttypes>
-#include <cstdio>
-
 #include "flow/game.h"
 #include "screen/cp437.h"
 
 namespace zumi {
 
-HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace) : out_(trace) {
-    for (const ScriptPress& p : script.presses) {
-        Pending pending{p.when, p.key};
-        if (p.when.kind == When::Kind::tick) {
-            pending.due = true;
-            pending.due_tick = p.when.value;
-        }
-        presses_.push_back(pending);
-    }
-    untaken_ = presses_.size();
+HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace)
+    : out_(trace), presses_(script.presses), expects_(script.expects) {
     for (const When& w : script.screens) dumps_.push_back(Dump{w});
 }
 
@@ -31,12 +20,7 @@ void HeadlessMachine::attach(const Screen& screen) {
     }
 }
 
-Tick HeadlessMachine::next_due(Tick now, Tick until) {
-    Tick next = until;
-    for (const Pending& p : presses_)
-        if (p.due && !p.taken) next = std::min(next, std::max(p.due_tick, now + 1));
-    return next;
-}
+Tick HeadlessMachine::next_due(Tick now, Tick until) { return presses_.next_due(now, until); }
 
 int HeadlessMachine::take_presses(Tick t, Keyboard& keyboard) {
     for (Dump& d : dumps_) {
@@ -45,27 +29,13 @@ int HeadlessMachine::take_presses(Tick t, Keyboard& keyboard) {
             d.printed = true;
         }
     }
-    int taken = 0;
-    for (Pending& p : presses_) {
-        if (p.due && !p.taken && p.due_tick <= t) {
-            p.taken = true;
-            --untaken_;
-            ++taken;
-            keyboard.press(p.key);
-        }
-    }
-    return taken;
+    return presses_.take(t, keyboard);
 }
 
-bool HeadlessMachine::presses_exhausted() const { return untaken_ == 0; }
+bool HeadlessMachine::presses_exhausted() const { return presses_.exhausted(); }
 
 void HeadlessMachine::moment(When::Kind kind, std::uint64_t n, Tick t) {
-    for (Pending& p : presses_) {
-        if (p.when.kind == kind && p.when.value == n) {
-            p.due = true;
-            p.due_tick = t;
-        }
-    }
+    presses_.moment(kind, n, t);
     for (Dump& d : dumps_) {
         if (!d.printed && d.when.kind == kind && d.when.value == n) {
             print_screen(t, *screen_);
@@ -103,9 +73,7 @@ void HeadlessMachine::print_state(const Game& game) {
              << ',' << r.want_dx << ',' << r.colour << ','
              << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
     }
-    char hash[17];
-    std::snprintf(hash, sizeof hash, "%016" PRIx64, game.screen.hash());
-    out_ << ' ' << hash << '\n';
+    out_ << ' ' << hash_text(game.screen.hash()) << '\n';
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
@@ -125,6 +93,13 @@ void HeadlessMachine::question_answered(Tick t, Question question, char answer) 
 void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
     out_ << "P " << t << ' ' << step << ' ';
     print_state(game);
+    for (const Expect& e : expects_) {
+        if (e.step == static_cast<std::uint64_t>(step) && e.hash != game.screen.hash()) {
+            // A record made by another version of the game: stop before it plays another game.
+            desync_step_ = e.step;
+            throw ProgramEnd{EndReason::desync};
+        }
+    }
     moment(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
 }
 
@@ -143,7 +118,9 @@ void HeadlessMachine::replay_started(Tick t) { out_ << "R " << t << '\n'; }
 
 void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen) {
     print_screen(t, screen);
-    out_ << "END " << t << ' ' << end_word(why) << '\n';
+    out_ << "END " << t << ' ' << end_word(why);
+    if (why == EndReason::desync) out_ << " p" << desync_step_;
+    out_ << '\n';
     out_.flush();
 }
 

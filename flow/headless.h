@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "flow/events.h"
+#include "flow/press_schedule.h"
 #include "flow/script.h"
 #include "flow/timeline.h"
 
@@ -32,13 +33,6 @@ public:
     void program_ended(Tick t, EndReason why, const Screen& screen) override;
 
 private:
-    struct Pending {
-        When when;
-        Key key;
-        bool due = false;  // its moment has come
-        Tick due_tick = 0;
-        bool taken = false;
-    };
     struct Dump {
         When when;
         bool printed = false;
@@ -50,9 +44,10 @@ private:
 
     std::ostream& out_;
     const Screen* screen_ = nullptr;
-    std::vector<Pending> presses_;
+    PressSchedule presses_;
+    std::vector<Expect> expects_;
+    std::uint64_t desync_step_ = 0;
     std::vector<Dump> dumps_;
-    std::size_t untaken_ = 0;
     std::uint64_t questions_ = 0;
 };
 

@@ -16,6 +16,7 @@ int exit_status(EndReason why) {
         case EndReason::brk: return 130;
         case EndReason::illegal_function_call:
         case EndReason::overflow: return 1;
+        case EndReason::desync: return 3;
     }
     return 1;
 }

@@ -4,7 +4,7 @@
 
 namespace zumi {
 
-enum class EndReason { farewell, brk, illegal_function_call, overflow, exhausted, limit };
+enum class EndReason { farewell, brk, illegal_function_call, overflow, exhausted, limit, desync };
 
 struct ProgramEnd {
     EndReason why;

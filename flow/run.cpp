@@ -37,6 +37,7 @@ std::string_view end_word(EndReason why) {
         case EndReason::overflow: return "error Overflow";
         case EndReason::exhausted: return "exhausted";
         case EndReason::limit: return "limit";
+        case EndReason::desync: return "desync";
     }
     return {};
 }

@@ -67,6 +67,17 @@ std::int64_t parse_start(std::string_view s) {
     return static_cast<std::int64_t>(((h * 60 + m) * 60 + sec) * 100 + cc);
 }
 
+std::uint64_t parse_hash(std::string_view s) {
+    std::uint64_t h = 0;
+    if (s.size() != 16) throw Fault{"bad hash \"" + std::string(s) + "\" (16 hexadecimal digits)"};
+    for (char c : s) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) throw Fault{"bad hash \"" + std::string(s) + "\" (16 hexadecimal digits)"};
+        h = h << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return h;
+}
+
 std::vector<std::string_view> words_of(std::string_view line) {
     std::vector<std::string_view> words;
     std::size_t i = 0;
@@ -110,8 +121,12 @@ void parse_line(std::string_view line, Script& script) {
             const auto key = key_from_name(w[3]);
             if (!key) throw Fault{"unknown key \"" + std::string(w[3]) + "\""};
             script.presses.push_back(ScriptPress{when, *key});
+        } else if (w[2] == "expect") {
+            expect_words(w, 4);
+            if (when.kind != When::Kind::player_step) throw Fault{"\"expect\" goes with a pN moment"};
+            script.expects.push_back(Expect{when.value, parse_hash(w[3])});
         } else {
-            throw Fault{"unknown action \"" + std::string(w[2]) + "\" (press or screen)"};
+            throw Fault{"unknown action \"" + std::string(w[2]) + "\" (press, screen or expect)"};
         }
     } else {
         throw Fault{"unknown directive \"" + std::string(w[0]) + "\""};
@@ -119,6 +134,13 @@ void parse_line(std::string_view line, Script& script) {
 }
 
 }  // namespace
+
+std::string hash_text(std::uint64_t hash) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = hex[hash & 15];
+    return text;
+}
 
 Script parse_script(std::istream& in, const std::string& file_name) {
     Script script;

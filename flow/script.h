@@ -23,13 +23,23 @@ struct ScriptPress {
     Key key;
 };
 
+// `at pN expect HASH`: the cell hash that player step N must end with.
+struct Expect {
+    std::uint64_t step = 0;
+    std::uint64_t hash = 0;
+};
+
 struct Script {
     std::uint8_t equipment = 0x20;
     std::int64_t start_hundredths = 10LL * 3600 * 100;
     Tick limit = 3600 * ticks_per_second;
     std::vector<ScriptPress> presses;  // in script order
     std::vector<When> screens;
+    std::vector<Expect> expects;
 };
+
+// The 16 lower-case hexadecimal digits of a cell hash.
+std::string hash_text(std::uint64_t hash);
 
 // A malformed script: the file, the line and the fault, ready to print.
 struct ScriptError : std::runtime_error {

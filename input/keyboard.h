@@ -22,6 +22,8 @@ public:
     void press(const Key& key);
     // Run when the break key is pressed (the sound is cut off there).
     void on_break(std::function<void()> hook) { break_hook_ = std::move(hook); }
+    // Told of every press as the keyboard side takes it (a record of the game keeps them).
+    void on_press(std::function<void(const Key&)> hook) { press_hook_ = std::move(hook); }
 
     void enable_key_event(int n);
     void set_key_handler(int n, Handler handler);
@@ -51,6 +53,7 @@ private:
     std::deque<Key> buffer_;
     bool break_flag_ = false;
     std::function<void()> break_hook_;
+    std::function<void(const Key&)> press_hook_;
 };
 
 }  // namespace zumi

@@ -40,6 +40,7 @@ std::optional<Key> key_from_name(std::string_view name) {
     for (const auto& n : named)
         if (n.name == name) return n.key;
     if (name == "space") return keys::space;
+    if (name == "hash") return keys::printable('#');  // '#' itself starts a comment
     if (name.size() >= 2 && name.size() <= 3 && name[0] == 'f') {
         int n = 0;
         for (char c : name.substr(1)) {
@@ -58,6 +59,7 @@ std::string_view key_name(const Key& key, char (&buffer)[2]) {
     for (const auto& n : named)
         if (n.key == key) return n.name;
     if (key == keys::space) return "space";
+    if (key == keys::printable('#')) return "hash";
     if (key.character == 0 && key.scan >= 59 && key.scan <= 68) {
         static constexpr std::string_view f[] = {"f1", "f2", "f3", "f4", "f5",
                                                  "f6", "f7", "f8", "f9", "f10"};

@@ -1,0 +1,38 @@
+#pragma once
+// The presses of a script, each due from its moment on: a tick, or the end of player step N,
+// or the start of question N, once that moment has come.
+#include <cstdint>
+#include <vector>
+
+#include "flow/script.h"
+#include "flow/timeline.h"
+
+namespace zumi {
+
+class Keyboard;
+
+class PressSchedule {
+public:
+    explicit PressSchedule(const std::vector<ScriptPress>& presses);
+
+    // A pN or qN moment has come at t: its presses are due from t on.
+    void moment(When::Kind kind, std::uint64_t n, Tick t);
+    // The earliest tick in (now, until] at which a press is due, or `until`.
+    Tick next_due(Tick now, Tick until) const;
+    // Hands every press due by t to the keyboard, in script order; returns how many.
+    int take(Tick t, Keyboard& keyboard);
+    // Every press has been taken (one whose moment can no longer come still counts as to come).
+    bool exhausted() const { return untaken_ == 0; }
+
+private:
+    struct Pending {
+        ScriptPress press;
+        bool due = false;
+        Tick due_tick = 0;
+        bool taken = false;
+    };
+    std::vector<Pending> presses_;
+    std::size_t untaken_ = 0;
+};
+
+}  // namespace zumi

@@ -1,0 +1,55 @@
+#include "flow/recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "flow/game.h"
+#include "flow/script.h"
+
+namespace zumi {
+
+namespace {
+std::string start_text(std::int64_t hundredths) {
+    char text[16];
+    const auto s = hundredths / 100;
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(s / 3600),
+                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), static_cast<int>(hundredths % 100));
+    return text;
+}
+}  // namespace
+
+Recorder::Recorder(const std::string& path, std::uint8_t equipment, std::int64_t start_hundredths)
+    : file_(std::fopen(path.c_str(), "w")) {
+    if (!file_) throw RecordError("cannot create " + path + ": " + std::strerror(errno));
+    line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
+    line("# or check it with zumidox --headless --script FILE.");
+    line(equipment == mono_display ? "display mono" : "display colour");
+    line("start " + start_text(start_hundredths));
+    // A game in the terminal has no time limit.
+    line("limit 86400");
+}
+
+Recorder::~Recorder() { std::fclose(file_); }
+
+void Recorder::attach(Game& game) {
+    game.keyboard.on_press([this, &game](const Key& key) {
+        char buffer[2];
+        const std::string_view name = key_name(key, buffer);
+        if (name.empty()) return;  // a key no script can name never reaches the game
+        line("at " + std::to_string(game.timeline.now()) + "t press " + std::string(name));
+    });
+}
+
+void Recorder::player_step_ended(Tick, int step, const Game& game) {
+    line("at p" + std::to_string(step) + " expect " + hash_text(game.screen.hash()));
+}
+
+void Recorder::program_ended(Tick, EndReason, const Screen&) { std::fflush(file_); }
+
+void Recorder::line(const std::string& text) {
+    std::fputs(text.c_str(), file_);
+    std::fputc('\n', file_);
+    std::fflush(file_);
+}
+
+}  // namespace zumi
