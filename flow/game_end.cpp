@@ -8,6 +8,13 @@ namespace zumi {
 
 namespace {
 
+// The end of a game speaks on row 25, over the lives, blinking.
+void write_over_lives(Screen& s, std::string_view text) {
+    s.move_cursor(25, 10);
+    s.set_colours(26, 0);
+    s.write_text(text);
+}
+
 void celebration(Game& game) {
     Screen& s = game.screen;
     beep(game.sound);
@@ -33,9 +40,7 @@ void celebration(Game& game) {
 void win_sequence(Game& game) {
     Screen& s = game.screen;
     game.events.win_started(game.timeline.now());
-    s.move_cursor(25, 10);
-    s.set_colours(26, 0);
-    s.write_text("You did it!!!");
+    write_over_lives(s, "You did it!!!");
     celebration(game);
     s.set_colours(game.colour_map[12], 0);
 
@@ -55,9 +60,7 @@ void win_sequence(Game& game) {
 void replay_question(Game& game) {
     Screen& s = game.screen;
     game.events.replay_started(game.timeline.now());
-    s.move_cursor(25, 10);
-    s.set_colours(26, 0);
-    s.write_text("Play again???");
+    write_over_lives(s, "Play again???");
     s.set_colours(7, 0);
     // Keys typed during play never answer the question.
     game.keyboard.clear_buffer();
