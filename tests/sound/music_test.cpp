@@ -381,8 +381,8 @@ TEST(Faults, IllegalFunctionCall) {
     const std::string_view texts[] = {
         "T31", "T287", "T", "TC", "T#", "O7", "O", "OC", "L65", "L0", "L#", "L", "LA",
         "N85", "N-1", "N", "P65", "P-1", "P",
-        "C65", "C255", "C-", "C+-", "B#", "B+", "E#", "E+", "F-", "H", "Z", "X", "I",
-        "M", "MX", "MA", "M#", "<", ">", ",", ".", "#", "+", "-", "=", "4", "C#+", "{",
+        "C65", "C255", "C-", "B#", "B+", "E#", "E+", "F-", "H", "Z", "X", "I",
+        "M", "MX", "MA", "M#", "<", ">", ",", ".", "#", "+", "-", "=", "4", "{",
         "\xE3", "\x81",
         "T00120C", "T00120 ", "T000120", "O000000", "C000008", "T1234567",
     };
@@ -399,6 +399,13 @@ TEST(Faults, EntriesBeforeTheFaultStayQueuedAndSettingsStay) {
     EXPECT_TRUE(state.background);
     EXPECT_EQ(state.tempo, 255);
     EXPECT_EQ(state.octave, 2);
+}
+
+TEST(Faults, ASecondSuffixIsAStrayCommandAfterTheNote) {
+    for (std::string_view text : {"O3C+-", "O3C#+", "O3C##"}) {
+        MusicState state;
+        EXPECT_EQ(play_failing(text, state), (std::vector<Entry>{{254, 554}, {36, 0}})) << text;
+    }
 }
 
 TEST(Faults, AnEndRaisedByTheQueueStopsTheText) {
