@@ -6,41 +6,44 @@
 
 namespace zumi {
 
-PressSchedule::PressSchedule(const std::vector<ScriptPress>& presses) {
-    for (const ScriptPress& p : presses) {
-        const bool at_tick = p.when.kind == When::Kind::tick;
-        presses_.push_back(Pending{p, at_tick, at_tick ? p.when.value : 0});
+PressSchedule::PressSchedule(const std::vector<ScriptPress>& presses) : presses_(presses) {
+    for (std::size_t i = 0; i < presses_.size(); ++i) {
+        const When& w = presses_[i].when;
+        if (w.kind == When::Kind::tick)
+            by_tick_.push_back(i);
+        else
+            by_moment_[{w.kind, w.value}].push_back(i);
     }
+    std::stable_sort(by_tick_.begin(), by_tick_.end(), [this](std::size_t a, std::size_t b) {
+        return presses_[a].when.value < presses_[b].when.value;
+    });
     untaken_ = presses_.size();
 }
 
-void PressSchedule::moment(When::Kind kind, std::uint64_t n, Tick t) {
-    for (Pending& p : presses_) {
-        if (!p.due && p.press.when.kind == kind && p.press.when.value == n) {
-            p.due = true;
-            p.due_tick = t;
-        }
-    }
+void PressSchedule::moment(When::Kind kind, std::uint64_t n, Tick) {
+    // A moment is "now": its presses go to the next boundary, whatever its tick.
+    const auto it = by_moment_.find({kind, n});
+    if (it == by_moment_.end()) return;
+    at_moment_.insert(at_moment_.end(), it->second.begin(), it->second.end());
+    by_moment_.erase(it);
 }
 
 Tick PressSchedule::next_due(Tick now, Tick until) const {
-    Tick next = until;
-    for (const Pending& p : presses_)
-        if (p.due && !p.taken) next = std::min(next, std::max(p.due_tick, now + 1));
-    return next;
+    if (!at_moment_.empty()) return std::min(until, now + 1);
+    if (next_by_tick_ < by_tick_.size())
+        return std::min(until, std::max(presses_[by_tick_[next_by_tick_]].when.value, now + 1));
+    return until;
 }
 
 int PressSchedule::take(Tick t, Keyboard& keyboard) {
-    int taken = 0;
-    for (Pending& p : presses_) {
-        if (p.due && !p.taken && p.due_tick <= t) {
-            p.taken = true;
-            --untaken_;
-            ++taken;
-            keyboard.press(p.press.key);
-        }
-    }
-    return taken;
+    std::vector<std::size_t> due;
+    due.swap(at_moment_);
+    while (next_by_tick_ < by_tick_.size() && presses_[by_tick_[next_by_tick_]].when.value <= t)
+        due.push_back(by_tick_[next_by_tick_++]);
+    std::sort(due.begin(), due.end());  // script order
+    for (std::size_t i : due) keyboard.press(presses_[i].key);
+    untaken_ -= due.size();
+    return static_cast<int>(due.size());
 }
 
 }  // namespace zumi

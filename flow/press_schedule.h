@@ -2,6 +2,8 @@
 // The presses of a script, each due from its moment on: a tick, or the end of player step N,
 // or the start of question N, once that moment has come.
 #include <cstdint>
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "flow/script.h"
@@ -25,13 +27,11 @@ public:
     bool exhausted() const { return untaken_ == 0; }
 
 private:
-    struct Pending {
-        ScriptPress press;
-        bool due = false;
-        Tick due_tick = 0;
-        bool taken = false;
-    };
-    std::vector<Pending> presses_;
+    std::vector<ScriptPress> presses_;
+    std::vector<std::size_t> by_tick_;  // the presses due at a tick, soonest first
+    std::size_t next_by_tick_ = 0;      // those before it are taken
+    std::map<std::pair<When::Kind, std::uint64_t>, std::vector<std::size_t>> by_moment_;
+    std::vector<std::size_t> at_moment_;  // the pN and qN presses whose moment has come
     std::size_t untaken_ = 0;
 };
 
