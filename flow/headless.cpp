@@ -35,7 +35,7 @@ int HeadlessMachine::take_presses(Tick t, Keyboard& keyboard) {
 bool HeadlessMachine::presses_exhausted() const { return presses_.exhausted(); }
 
 void HeadlessMachine::moment(When::Kind kind, std::uint64_t n, Tick t) {
-    presses_.moment(kind, n, t);
+    presses_.moment(kind, n);
     for (Dump& d : dumps_) {
         if (!d.printed && d.when.kind == kind && d.when.value == n) {
             print_screen(t, *screen_);

@@ -20,8 +20,7 @@ PressSchedule::PressSchedule(const std::vector<ScriptPress>& presses) : presses_
     untaken_ = presses_.size();
 }
 
-void PressSchedule::moment(When::Kind kind, std::uint64_t n, Tick) {
-    // A moment is "now": its presses go to the next boundary, whatever its tick.
+void PressSchedule::moment(When::Kind kind, std::uint64_t n) {
     const auto it = by_moment_.find({kind, n});
     if (it == by_moment_.end()) return;
     at_moment_.insert(at_moment_.end(), it->second.begin(), it->second.end());

@@ -17,8 +17,8 @@ class PressSchedule {
 public:
     explicit PressSchedule(const std::vector<ScriptPress>& presses);
 
-    // A pN or qN moment has come at t: its presses are due from t on.
-    void moment(When::Kind kind, std::uint64_t n, Tick t);
+    // A pN or qN moment has come: its presses are due from now on.
+    void moment(When::Kind kind, std::uint64_t n);
     // The earliest tick in (now, until] at which a press is due, or `until`.
     Tick next_due(Tick now, Tick until) const;
     // Hands every press due by t to the keyboard, in script order; returns how many.
