@@ -26,8 +26,13 @@ std::string usage_text() {
            "  --headless         run a script on a virtual machine and print its trace\n"
            "  --script FILE      the script of a headless run\n"
            "\n"
+           "Environment: NO_COLOR (monochrome), TERM, a UTF-8 locale (LANG=C.UTF-8),\n"
+           "SDL_AUDIODRIVER (the sound driver).\n"
+           "\n"
            "Exit status: 0 after the farewell, 130 after *Break*, 1 after an error message,\n"
-           "2 for bad usage, 3 when a replayed record parts from the game it recorded.\n";
+           "2 for bad usage or when the game cannot start (no terminal: use --headless),\n"
+           "3 when a replayed record parts from the game it recorded, 131 after Ctrl-\\,\n"
+           "129 and 143 after SIGHUP and SIGTERM. More in zumidox(6).\n";
 }
 
 Options parse_options(const std::vector<std::string>& args) {

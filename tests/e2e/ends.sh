@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Every way out of a game hands the terminal back in its normal state, with the conventional
+# exit status: *Break* (130), Ctrl-\ (131, as SIGQUIT), SIGHUP (129), SIGTERM (143), and a
+# crash, which restores the terminal before the signal ends the program.
+source "$(dirname "$0")/lib.sh"
+
+# Ctrl-C at a question is a break key press that the question ignores; during play it ends
+# the game with *Break* at the next sound.
+start_game 80 25 --mute
+wait_for 'Choose speed of game:' 15
+tmux_ send-keys -t game C-c
+sleep 0.3
+pane | grep -q 'Choose speed of game:' || fail "Ctrl-C at the speed question was not ignored"
+tmux_ send-keys -t game 3
+wait_for 'dots 468'
+tmux_ send-keys -t game Right
+sleep 0.3
+tmux_ send-keys -t game C-c
+expect_end 130
+expect_terminal_restored
+[ "$(left_on_screen)" = "*Break*" ] || fail "*Break* is not left on the screen: $(left_on_screen)"
+
+start_game 80 25 --mute
+wait_for 'Z U M I'
+tmux_ send-keys -t game 'C-\'
+expect_end 131
+expect_terminal_restored
+[ -z "$(left_on_screen)" ] || fail "Ctrl-\\ left text behind: $(left_on_screen)"
+
+for signal in HUP:129 TERM:143 SEGV:139; do
+    start_game 80 25 --mute
+    wait_for 'Z U M I'
+    kill -s "${signal%:*}" "$(game_pid)"
+    expect_end "${signal#*:}"
+    expect_terminal_restored
+done
+echo "ends: ok"

@@ -1,0 +1,97 @@
+# Shared by the end-to-end scripts: a private tmux server, one pane that runs the game in a
+# UTF-8 locale on a 256-colour terminal, and waits on what the pane shows. Sourced with the
+# program's path as $1.
+set -euo pipefail
+export LC_ALL=C.UTF-8  # so that bash counts columns in characters
+
+program=$(realpath "$1")
+work=$(mktemp -d)
+socket="$work/tmux.socket"  # private to this run, removed with $work
+printf 'set -g default-terminal tmux-256color\nset -g status off\n' > "$work/tmux.conf"
+
+tmux_() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() {
+    tmux_ kill-server 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- the pane shows:" >&2
+    tmux_ capture-pane -p -t game >&2 2>/dev/null || true
+    exit 1
+}
+
+# start_game WIDTH HEIGHT [VAR=value ...] [--] [options ...]: a fresh pane running the game
+# from a shell, which tells the exit status and stays, so that the terminal's state after the
+# game can be looked at.
+start_game() {
+    width=$1 height=$2
+    shift 2
+    local settings=() options=()
+    while [ $# -gt 0 ] && [[ $1 == *=* ]]; do settings+=("$1"); shift; done
+    [ "${1:-}" = -- ] && shift
+    options=("$@")
+    tmux_ kill-session -t game 2>/dev/null || true
+    tmux_ new-session -d -s game -x "$width" -y "$height" \
+        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color ${settings[*]} $program ${options[*]};
+         echo \"[exit \$?]\"; exec sleep 3600"
+    top=$(( (height - 25) / 2 )) left=$(( (width - 80) / 2 ))
+}
+
+pane() { tmux_ capture-pane -p -t game "$@"; }
+# Row r (1 to 25) of the game's screen, as text or (with -e) with its colours.
+game_row() {
+    local r=$1
+    shift
+    pane "$@" | sed -n "$((r + top))p"
+}
+pane_format() { tmux_ display -p -t game "$1"; }
+
+# wait_for PATTERN [SECONDS]: until the pane shows the extended regular expression.
+wait_for() {
+    local deadline=$((SECONDS + ${2:-10}))
+    until pane | grep -Eq -- "$1"; do
+        [ $SECONDS -lt $deadline ] || fail "waited ${2:-10} s for /$1/"
+        sleep 0.05
+    done
+}
+
+# The game's process, once it runs.
+game_pid() {
+    local pid=""
+    for _ in $(seq 100); do
+        pid=$(ps -o pid= --ppid "$(pane_format '#{pane_pid}')" | tr -d ' ')
+        [ -n "$pid" ] && break
+        sleep 0.05
+    done
+    echo "$pid"
+}
+
+# expect_end STATUS [SECONDS]: the game ends with that exit status.
+expect_end() {
+    wait_for '^\[exit [0-9]+\]$' "${2:-10}"
+    local status
+    status=$(pane -S - | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p')
+    [ "$status" = "$1" ] || fail "exit status $status, expected $1"
+}
+
+# The terminal is back as it was: normal screen, cursor shown, cursor keys and keypad in normal mode.
+expect_terminal_restored() {
+    [ "$(pane_format '#{alternate_on}')" = 0 ] || fail "still on the alternate screen"
+    [ "$(pane_format '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden"
+    [ "$(pane_format '#{keypad_cursor_flag}#{keypad_flag}')" = 00 ] || fail "keypad modes left on"
+}
+
+# What the game left on the normal screen, above the exit status.
+left_on_screen() { pane -S - | sed '/^\[exit [0-9]*\]$/,$d' | sed '/./,$!d'; }
+
+# The column (1 to 80) of the first PICTURE in game row r, or 0.
+column_of() {
+    local line prefix
+    line=$(game_row "$2")
+    [[ $line == *"$1"* ]] || { echo 0; return; }
+    prefix=${line%%"$1"*}
+    echo $(( ${#prefix} + 1 - left ))
+}

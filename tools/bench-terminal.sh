@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Plays one game at medium speed in a detached tmux pane, with no keys pressed, from the board
+# to "Play again???", and prints what the terminal front-end costs and how true its pace is:
+#   CPU time over wall time, bytes written to the terminal per second, and the real length of
+#   a ghost step (from the wall times that ZUMIDOX_TIMING_LOG records at every wait) against
+#   the nominal 1750 x 96 ticks = 140.8 ms.
+# Usage: tools/bench-terminal.sh [BUILD_DIR] [extra zumidox options, default --mute]
+set -euo pipefail
+
+build=${1:-build}
+shift || true
+options=("$@")
+[ ${#options[@]} -eq 0 ] && options=(--mute)
+program=$(realpath "$build/zumidox")
+[ -x "$program" ] || { echo "bench-terminal: no $build/zumidox; build first" >&2; exit 2; }
+
+work=$(mktemp -d)
+socket="$work/tmux.socket"
+tmux_() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
+cleanup() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
+trap cleanup EXIT
+
+printf 'set -g default-terminal tmux-256color\nset -g status off\n' > "$work/tmux.conf"
+tmux_ new-session -d -s bench -x 80 -y 25 \
+    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ZUMIDOX_TIMING_LOG=$work/timing.log $program ${options[*]}"
+tmux_ pipe-pane -t bench -O "cat > $work/output"
+pid=$(tmux_ display -p -t bench '#{pane_pid}')
+
+# Waits up to $2 seconds for the pane to show $1.
+wait_for() {
+    for _ in $(seq $(($2 * 10))); do
+        tmux_ capture-pane -p -t bench | grep -q "$1" && return 0
+        sleep 0.1
+    done
+    echo "bench-terminal: \"$1\" did not appear" >&2
+    exit 1
+}
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+now() { date +%s.%N; }
+
+wait_for 'Choose speed' 30
+tmux_ send-keys -t bench 2
+wait_for 'dots 468' 10
+t0=$(now) c0=$(cpu_ticks) b0=$(stat -c %s "$work/output")
+wait_for 'Play again' 600
+t1=$(now) c1=$(cpu_ticks) b1=$(stat -c %s "$work/output")
+tmux_ send-keys -t bench n
+sleep 0.5
+
+awk -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v b0="$b0" -v b1="$b1" \
+    -v hz="$(getconf CLK_TCK)" -v timing="$work/timing.log" 'BEGIN {
+    wall = t1 - t0
+    printf "ZUMI-DOX terminal benchmark: medium speed, 80x25 tmux pane, no keys\n"
+    printf "play measured:    %.1f s (board to \"Play again???\")\n", wall
+    printf "CPU:              %.2f %% of wall time (goal <= 1 %%)\n", 100 * (c1 - c0) / hz / wall
+    printf "terminal output:  %.0f bytes/s\n", (b1 - b0) / wall
+    # A ghost step is a full pace delay that begins where the previous one ended.
+    nominal = 1750 * 96; n = 0; sum = 0; sq = 0; lo = 1e18; hi = 0
+    while ((getline line < timing) > 0) {
+        split(line, f, " ")
+        full = (f[2] - f[1] == nominal && f[3] == f[2])
+        if (full && previous_full && f[1] == previous_until) {
+            ms = (f[4] - previous_wall) / 1e6
+            n++; sum += ms; sq += ms * ms
+            if (ms < lo) lo = ms
+            if (ms > hi) hi = ms
+        }
+        previous_full = full; previous_until = f[2]; previous_wall = f[4]
+    }
+    if (n == 0) { print "ghost step:       no consecutive ghost steps logged"; exit }
+    mean = sum / n; sd = sqrt(sq / n - mean * mean); want = nominal * 1000 / 1193180
+    printf "ghost step:       %.3f ms mean of %d (nominal %.3f ms, %+.3f %%), sd %.3f, min %.3f, max %.3f\n",
+           mean, n, want, 100 * (mean - want) / want, sd, lo, hi
+}'
