@@ -15,9 +15,12 @@ public:
 
     RealClock() : origin_ns_(now_ns()) {}
 
+    // A tick too far off to be reached (a wait for a key with no end) stands at the far future.
     clock::time_point wall_time(Tick t) const {
+        constexpr long double far = 1e17L;  // about three years, in nanoseconds
+        const long double offset = static_cast<long double>(t) * 1e9L / ticks_per_second;
         const auto ns = origin_ns_.load(std::memory_order_acquire) +
-                        static_cast<std::int64_t>(static_cast<long double>(t) * 1e9L / ticks_per_second);
+                        static_cast<std::int64_t>(offset < far ? offset : far);
         return clock::time_point(std::chrono::nanoseconds(ns));
     }
 
@@ -29,9 +32,15 @@ public:
     }
     Tick tick_now() const { return tick_at(clock::now()); }
 
-    // A pause of the game: the time it lasts is taken out of the mapping.
-    void pause() { paused_at_ns_ = now_ns(); }
-    void resume() { origin_ns_.fetch_add(now_ns() - paused_at_ns_, std::memory_order_acq_rel); }
+    // A pause of the game: the time it lasts is taken out of the mapping. Pauses may nest;
+    // the time counts from the outermost.
+    void pause() {
+        if (pauses_++ == 0) paused_at_ns_ = now_ns();
+    }
+    void resume() {
+        if (pauses_ > 0 && --pauses_ == 0)
+            origin_ns_.fetch_add(now_ns() - paused_at_ns_, std::memory_order_acq_rel);
+    }
 
 private:
     static std::int64_t now_ns() {
@@ -40,6 +49,7 @@ private:
 
     std::atomic<std::int64_t> origin_ns_;
     std::int64_t paused_at_ns_ = 0;
+    int pauses_ = 0;
 };
 
 }  // namespace zumi
