@@ -1,10 +1,11 @@
 #include <iostream>
+#include <memory>
 
 #include "flow/flow.h"
 #include "flow/game.h"
 #include "flow/headless.h"
 #include "flow/runs.h"
-#include "sound/speaker.h"
+#include "sound/speaker_devices.h"
 
 namespace zumi {
 
@@ -29,10 +30,17 @@ int run_headless(const Options& options) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
     }
+    std::unique_ptr<Speakers> speakers;
+    try {
+        speakers = open_speakers({.device = false, .volume = options.volume, .wav = options.wav});
+    } catch (const SpeakerError& e) {
+        std::cerr << "zumidox: " << e.what() << '\n';
+        return 2;
+    }
     std::ios::sync_with_stdio(false);
     HeadlessMachine machine(script, std::cout);
-    SilentSpeaker speaker;
-    Game game(machine, machine, speaker, script.equipment, script.limit, script.start_hundredths);
+    Game game(machine, machine, speakers->speaker(), script.equipment, script.limit,
+              script.start_hundredths);
     machine.attach(game.screen);
     return exit_status(run_program(game));
 }

@@ -24,8 +24,10 @@ public:
         return clock::time_point(std::chrono::nanoseconds(ns));
     }
 
-    // The tick that stands at wall time w (0 before the origin).
+    // The tick that stands at wall time w (0 before the origin). While paused, the tick at
+    // which the pause began.
     Tick tick_at(clock::time_point w) const {
+        if (const Tick frozen = frozen_.load(std::memory_order_acquire); frozen != 0) return frozen - 1;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(w.time_since_epoch()).count() -
                         origin_ns_.load(std::memory_order_acquire);
         return ns <= 0 ? 0 : static_cast<Tick>(static_cast<long double>(ns) * ticks_per_second / 1e9L);
@@ -35,11 +37,15 @@ public:
     // A pause of the game: the time it lasts is taken out of the mapping. Pauses may nest;
     // the time counts from the outermost.
     void pause() {
-        if (pauses_++ == 0) paused_at_ns_ = now_ns();
+        if (pauses_++ > 0) return;
+        paused_at_ns_ = now_ns();
+        frozen_.store(tick_now() + 1, std::memory_order_release);
     }
     void resume() {
-        if (pauses_ > 0 && --pauses_ == 0)
-            origin_ns_.fetch_add(now_ns() - paused_at_ns_, std::memory_order_acq_rel);
+        if (pauses_ == 0 || --pauses_ > 0) return;
+        // The origin moves first, so that no reader sees the old origin once the ticks run.
+        origin_ns_.fetch_add(now_ns() - paused_at_ns_, std::memory_order_acq_rel);
+        frozen_.store(0, std::memory_order_release);
     }
 
 private:
@@ -48,6 +54,8 @@ private:
     }
 
     std::atomic<std::int64_t> origin_ns_;
+    std::atomic<Tick> frozen_{0};  // while paused, the tick that stands, plus 1; else 0
+    // Touched by the game's thread only.
     std::int64_t paused_at_ns_ = 0;
     int pauses_ = 0;
 };

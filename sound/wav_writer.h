@@ -1,0 +1,56 @@
+#pragma once
+// What the speaker plays, as a 16-bit mono 48 kHz WAV file rendered by ticks: the same calls
+// give the same file, however fast or slow the game ran.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sound/speaker.h"
+#include "sound/square_synth.h"
+
+namespace zumi {
+
+// A WAV file being written: the header goes out at once and its sizes are fixed on the way,
+// so a file cut short by a killed game still reads up to the last fix.
+class WavFile {
+public:
+    // Throws SpeakerError ("cannot write PATH: reason").
+    explicit WavFile(const std::string& path);
+    ~WavFile();
+    WavFile(const WavFile&) = delete;
+    WavFile& operator=(const WavFile&) = delete;
+
+    void append(std::span<const std::int16_t> samples);
+    // The header's sizes to the samples written so far, and everything flushed.
+    void fix_sizes();
+    std::int64_t samples() const { return samples_; }
+
+private:
+    std::FILE* file_;
+    std::int64_t samples_ = 0;
+};
+
+class WavSpeaker final : public Speaker {
+public:
+    WavSpeaker(const std::string& path, int volume);
+    // Renders up to the last tick played or stopped.
+    ~WavSpeaker() override;
+
+    void play(Tick start, std::uint16_t units, std::uint16_t hz) override;
+    void stop(Tick at) override;
+
+private:
+    void write_until(std::int64_t sample);
+
+    WavFile file_;
+    ToneTrack track_;
+    float amplitude_;
+    Tick settled_ = 0;  // no later call can change what sounds before this tick
+    Tick end_ = 0;      // the last tick played or stopped
+    std::int64_t fixed_at_ = 0;
+    std::vector<std::int16_t> block_;
+};
+
+}  // namespace zumi
