@@ -6,7 +6,7 @@
 namespace zumi {
 
 HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace)
-    : out_(trace), presses_(script.presses), expects_(script.expects) {
+    : out_(trace), playback_(script) {
     for (const When& w : script.screens) dumps_.push_back(Dump{w});
 }
 
@@ -20,7 +20,7 @@ void HeadlessMachine::attach(const Screen& screen) {
     }
 }
 
-Tick HeadlessMachine::next_due(Tick now, Tick until) { return presses_.next_due(now, until); }
+Tick HeadlessMachine::next_due(Tick now, Tick until) { return playback_.next_due(now, until); }
 
 int HeadlessMachine::take_presses(Tick t, Keyboard& keyboard) {
     for (Dump& d : dumps_) {
@@ -29,13 +29,12 @@ int HeadlessMachine::take_presses(Tick t, Keyboard& keyboard) {
             d.printed = true;
         }
     }
-    return presses_.take(t, keyboard);
+    return playback_.take(t, keyboard);
 }
 
-bool HeadlessMachine::presses_exhausted() const { return presses_.exhausted(); }
+bool HeadlessMachine::presses_exhausted() const { return playback_.exhausted(); }
 
-void HeadlessMachine::moment(When::Kind kind, std::uint64_t n, Tick t) {
-    presses_.moment(kind, n);
+void HeadlessMachine::print_screens_at(When::Kind kind, std::uint64_t n, Tick t) {
     for (Dump& d : dumps_) {
         if (!d.printed && d.when.kind == kind && d.when.value == n) {
             print_screen(t, *screen_);
@@ -82,8 +81,9 @@ void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz
 
 void HeadlessMachine::sound_stopped(Tick t) { out_ << "X " << t << '\n'; }
 
-void HeadlessMachine::question_polling(Tick t, Question) {
-    moment(When::Kind::question, ++questions_, t);
+void HeadlessMachine::question_polling(Tick t, Question question) {
+    playback_.question_polling(t, question);
+    print_screens_at(When::Kind::question, playback_.questions(), t);
 }
 
 void HeadlessMachine::question_answered(Tick t, Question question, char answer) {
@@ -93,14 +93,8 @@ void HeadlessMachine::question_answered(Tick t, Question question, char answer) 
 void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
     out_ << "P " << t << ' ' << step << ' ';
     print_state(game);
-    for (const Expect& e : expects_) {
-        if (e.step == static_cast<std::uint64_t>(step) && e.hash != game.screen.hash()) {
-            // A record made by another version of the game: stop before it plays another game.
-            desync_step_ = e.step;
-            throw ProgramEnd{EndReason::desync};
-        }
-    }
-    moment(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
+    playback_.player_step_ended(t, step, game);
+    print_screens_at(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
 }
 
 void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Game& game) {
@@ -119,7 +113,7 @@ void HeadlessMachine::replay_started(Tick t) { out_ << "R " << t << '\n'; }
 void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen) {
     print_screen(t, screen);
     out_ << "END " << t << ' ' << end_word(why);
-    if (why == EndReason::desync) out_ << " p" << desync_step_;
+    if (why == EndReason::desync) out_ << " p" << playback_.desync_step();
     out_ << '\n';
     out_.flush();
 }

@@ -37,18 +37,15 @@ private:
         When when;
         bool printed = false;
     };
-    // A pN or qN moment has come: its presses are due, its screens are printed.
-    void moment(When::Kind kind, std::uint64_t n, Tick t);
+    // A pN or qN moment has come: its screens are printed.
+    void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
     void print_state(const Game& game);
 
     std::ostream& out_;
     const Screen* screen_ = nullptr;
-    PressSchedule presses_;
-    std::vector<Expect> expects_;
-    std::uint64_t desync_step_ = 0;
+    ScriptPlayback playback_;
     std::vector<Dump> dumps_;
-    std::uint64_t questions_ = 0;
 };
 
 }  // namespace zumi

@@ -4,7 +4,7 @@ namespace zumi {
 
 std::string usage_text() {
     return "Usage: zumidox [--mono | --colour] [--mute] [--volume N] [--wav FILE] [--record FILE]\n"
-           "       zumidox --replay FILE [--mute] [--volume N]\n"
+           "       zumidox --replay FILE [--mute] [--volume N] [--wav FILE]\n"
            "       zumidox --headless --script FILE [--wav FILE]\n"
            "       zumidox --help | --version\n"
            "\n"
@@ -13,7 +13,8 @@ std::string usage_text() {
            "\n"
            "Keys: the arrow keys steer; 1, 2, 3 choose the speed; y or n answer \"Play again???\";\n"
            "Ctrl-C is the break key (it silences the music at a question and ends a game in\n"
-           "progress); Ctrl-\\ quits at once.\n"
+           "progress); Ctrl-\\ quits at once. A replay is only watched: q or Esc ends it, and so\n"
+           "do Ctrl-C and Ctrl-\\.\n"
            "\n"
            "Options:\n"
            "  --mono, --colour   display kind (default: colour unless the terminal has no colours\n"
@@ -21,8 +22,8 @@ std::string usage_text() {
            "  --mute             open no sound device; the pace of play is unchanged\n"
            "  --volume N         loudness, 0 to 100 (default 70)\n"
            "  --wav FILE         also write what the speaker plays to a 16-bit mono WAV file\n"
-           "  --record FILE      write a script that replays this game exactly\n"
-           "  --replay FILE      show a recorded game at its real speed\n"
+           "  --record FILE      write, as the game goes, a script that replays it exactly\n"
+           "  --replay FILE      show a recorded game at its real speed, in its display kind\n"
            "  --headless         run a script on a virtual machine and print its trace\n"
            "  --script FILE      the script of a headless run\n"
            "\n"
@@ -30,9 +31,11 @@ std::string usage_text() {
            "SDL_AUDIODRIVER (the sound driver).\n"
            "\n"
            "Exit status: 0 after the farewell, 130 after *Break*, 1 after an error message,\n"
-           "2 for bad usage or when the game cannot start (no terminal: use --headless),\n"
-           "3 when a replayed record parts from the game it recorded, 131 after Ctrl-\\,\n"
-           "129 and 143 after SIGHUP and SIGTERM. More in zumidox(6).\n";
+           "2 for bad usage or when the game cannot start (no terminal: use --headless; a\n"
+           "record that cannot be created; a malformed replay), 3 when a replayed record parts\n"
+           "from the game it recorded, 131 after Ctrl-\\, 129 and 143 after SIGHUP and SIGTERM.\n"
+           "A replay ends with 0 at the end of its record or after q or Esc, with 130 after\n"
+           "Ctrl-C, and otherwise as the recorded game ended. More in zumidox(6).\n";
 }
 
 Options parse_options(const std::vector<std::string>& args) {

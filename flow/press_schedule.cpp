@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "flow/game.h"
 #include "input/keyboard.h"
 
 namespace zumi {
@@ -44,5 +45,25 @@ int PressSchedule::take(Tick t, Keyboard& keyboard) {
     untaken_ -= due.size();
     return static_cast<int>(due.size());
 }
+
+ScriptPlayback::ScriptPlayback(const Script& script) : presses_(script.presses), expects_(script.expects) {
+    std::stable_sort(expects_.begin(), expects_.end(),
+                     [](const Expect& a, const Expect& b) { return a.step < b.step; });
+}
+
+void ScriptPlayback::player_step_ended(Tick, int step, const Game& game) {
+    const auto n = static_cast<std::uint64_t>(step);
+    while (next_expect_ < expects_.size() && expects_[next_expect_].step <= n) {
+        const Expect& e = expects_[next_expect_++];
+        if (e.step == n && e.hash != game.screen.hash()) {
+            // A record made by another version of the game: stop before it plays another game.
+            desync_step_ = n;
+            throw ProgramEnd{EndReason::desync};
+        }
+    }
+    presses_.moment(When::Kind::player_step, n);
+}
+
+void ScriptPlayback::question_polling(Tick, Question) { presses_.moment(When::Kind::question, ++questions_); }
 
 }  // namespace zumi

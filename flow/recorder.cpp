@@ -18,20 +18,19 @@ std::string start_text(std::int64_t hundredths) {
 }
 }  // namespace
 
-Recorder::Recorder(const std::string& path, std::uint8_t equipment, std::int64_t start_hundredths)
-    : file_(std::fopen(path.c_str(), "w")) {
+Recorder::Recorder(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
     if (!file_) throw RecordError("cannot create " + path + ": " + std::strerror(errno));
-    line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
-    line("# or check it with zumidox --headless --script FILE.");
-    line(equipment == mono_display ? "display mono" : "display colour");
-    line("start " + start_text(start_hundredths));
-    // A game in the terminal has no time limit.
-    line("limit 86400");
 }
 
 Recorder::~Recorder() { std::fclose(file_); }
 
-void Recorder::attach(Game& game) {
+void Recorder::attach(Game& game, std::uint8_t equipment, std::int64_t start_hundredths) {
+    line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
+    line("# or check it with zumidox --headless --script FILE.");
+    line(equipment == mono_display ? "display mono" : "display colour");
+    line("start " + start_text(start_hundredths));
+    // The terminal game has no time limit: a day stands in for none.
+    line("limit 86400");
     game.keyboard.on_press([this, &game](const Key& key) {
         char buffer[2];
         const std::string_view name = key_name(key, buffer);
@@ -43,8 +42,6 @@ void Recorder::attach(Game& game) {
 void Recorder::player_step_ended(Tick, int step, const Game& game) {
     line("at p" + std::to_string(step) + " expect " + hash_text(game.screen.hash()));
 }
-
-void Recorder::program_ended(Tick, EndReason, const Screen&) { std::fflush(file_); }
 
 void Recorder::line(const std::string& text) {
     std::fputs(text.c_str(), file_);

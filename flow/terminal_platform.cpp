@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "flow/press_schedule.h"
 #include "input/keyboard.h"
 #include "input/terminal_keys.h"
 #include "screen/terminal_display.h"
@@ -16,11 +17,17 @@ namespace {
 constexpr std::chrono::nanoseconds blink_half{1'000'000'000LL * 16 * 1000 / 70086};
 // A wait with no end in sight (a question nobody answers) is slept in pieces of this length.
 constexpr Tick longest_wait = ticks_per_second * 60;
+
+// A key typed during a replay: q, Esc and the break key end it, the others are not the game's.
+void end_replay_on(const Key& key) {
+    if (key == keys::printable('q') || key == keys::esc) throw ReplayStopped{};
+    if (key.is_break) throw StopRequest{SIGINT};
+}
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys,
-                                   RealClock& ticks)
-    : session_(session), display_(display), keys_(keys), ticks_(ticks), start_(clock::now()) {
+                                   RealClock& ticks, ScriptPlayback* record)
+    : session_(session), display_(display), keys_(keys), ticks_(ticks), record_(record), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
 }
@@ -47,8 +54,10 @@ void TerminalPlatform::look_at_terminal() {
     if (session_.take_resize()) fit_to_size();
     while (const std::optional<TypedKey> typed = keys_.next()) {
         if (typed->quit) throw StopRequest{SIGQUIT};
-        // While the game is hidden, keys are not the player's moves.
-        if (!paused_) typed_.push_back(Typed{ticks_.tick_now(), typed->key});
+        if (record_ != nullptr)
+            end_replay_on(typed->key);
+        else if (!paused_)  // while the game is hidden, keys are not the player's moves
+            typed_.push_back(Typed{ticks_.tick_now(), typed->key});
     }
 }
 
@@ -60,10 +69,12 @@ Tick TerminalPlatform::next_due(Tick now, Tick until) {
             session_.wait(std::nullopt);
             continue;
         }
+        // A key typed is due at once; a record's press at its own tick.
         if (!typed_.empty()) return log(now, until, std::clamp(typed_.front().stamp, now + 1, goal));
+        const Tick due = record_ != nullptr ? record_->next_due(now, goal) : goal;
         const clock::time_point wall = clock::now();
-        const clock::time_point deadline = ticks_.wall_time(goal);
-        if (wall >= deadline) return log(now, until, goal);
+        const clock::time_point deadline = ticks_.wall_time(due);
+        if (wall >= deadline) return log(now, until, due);
         display_.draw(*screen_, blink_shown(wall));
         // A wake at a blink flip returns nothing new: it only redraws and sleeps on.
         session_.wait(display_.blinking() ? std::min(deadline, next_blink_flip(wall)) : deadline);
@@ -71,6 +82,7 @@ Tick TerminalPlatform::next_due(Tick now, Tick until) {
 }
 
 int TerminalPlatform::take_presses(Tick t, Keyboard& keyboard) {
+    if (record_ != nullptr) return record_->take(t, keyboard);
     int taken = 0;
     while (!typed_.empty() && typed_.front().stamp <= t) {
         keyboard.press(typed_.front().key);
@@ -79,6 +91,8 @@ int TerminalPlatform::take_presses(Tick t, Keyboard& keyboard) {
     }
     return taken;
 }
+
+bool TerminalPlatform::presses_exhausted() const { return record_ != nullptr && record_->exhausted(); }
 
 bool TerminalPlatform::blink_shown(clock::time_point t) const { return (t - start_) / blink_half % 2 == 0; }
 

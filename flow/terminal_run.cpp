@@ -7,11 +7,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "flow/flow.h"
 #include "flow/game.h"
+#include "flow/press_schedule.h"
+#include "flow/recorder.h"
 #include "flow/runs.h"
 #include "flow/terminal_platform.h"
 #include "input/terminal_keys.h"
@@ -60,23 +63,55 @@ std::string last_words(const Screen& screen, EndReason why) {
     return words;
 }
 
-Ending play(const Options& options, RealClock& ticks, Speaker& speaker) {
+// How a replay ends: as its game did, at the end of its record, or where it parts from it.
+Ending replay_ending(const std::string& path, const ScriptPlayback& record, const Screen& screen, EndReason why) {
+    switch (why) {
+        case EndReason::exhausted:
+        case EndReason::limit: return Ending{0, "zumidox: end of the record " + path + '\n', {}};
+        case EndReason::desync:
+            return Ending{3, {},
+                          "the record " + path + " parts from the game it recorded at player step " +
+                              std::to_string(record.desync_step())};
+        default: return Ending{exit_status(why), last_words(screen, why), {}};
+    }
+}
+
+// A game in the terminal: a new one, recorded when `recorder` is given, or the recorded game
+// of `replay`, with its display kind, its start time and its presses.
+Ending play(const Options& options, const Script* replay, Recorder* recorder, RealClock& ticks, Speaker& speaker) {
     TerminalSession session;
     TerminalKeys keys;
-    const bool mono = options.mono.value_or(session.colours() == 0 || no_color_asked());
+    const bool mono = replay != nullptr ? replay->equipment == mono_display
+                                        : options.mono.value_or(session.colours() == 0 || no_color_asked());
+    const std::uint8_t equipment = mono ? mono_display : colour_display;
+    const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
     TerminalDisplay display(session, !mono);
-    TerminalPlatform platform(session, display, keys, ticks);
+    std::optional<ScriptPlayback> record;
+    if (replay != nullptr) record.emplace(*replay);
+    TerminalPlatform platform(session, display, keys, ticks, record ? &*record : nullptr);
     Events no_listener;
-    Game game(platform, no_listener, speaker, mono ? mono_display : colour_display, no_limit, hundredths_now());
+    Events& listener = record ? *record : recorder != nullptr ? *recorder : no_listener;
+    Game game(platform, listener, speaker, equipment, replay != nullptr ? replay->limit : no_limit, start);
+    if (recorder != nullptr) recorder->attach(game, equipment, start);
     ticks.resume();
     platform.attach(game.screen);
     const EndReason why = run_program(game);
+    if (record) return replay_ending(options.replay, *record, game.screen, why);
     return Ending{exit_status(why), last_words(game.screen, why), {}};
 }
 
 }  // namespace
 
 int run_terminal(const Options& options) {
+    std::optional<Script> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = load_script(options.replay);
+        } catch (const ScriptError& e) {
+            std::cerr << "zumidox: " << e.what() << '\n';
+            return 2;
+        }
+    }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::cerr << "zumidox: the game plays in a terminal, and standard input or output is not one;\n"
                      "for a run without a terminal, use --headless --script FILE\n";
@@ -99,14 +134,27 @@ int run_terminal(const Options& options) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
     }
+    // The record last, for making it empties the file.
+    std::optional<Recorder> recorder;
+    if (!options.record.empty()) {
+        try {
+            recorder.emplace(options.record);
+        } catch (const RecordError& e) {
+            std::cerr << "zumidox: " << e.what() << '\n';
+            return 2;
+        }
+    }
 
     Ending ending;
     try {
-        ending = play(options, ticks, speakers->speaker());
+        ending = play(options, replay ? &*replay : nullptr, recorder ? &*recorder : nullptr, ticks,
+                      speakers->speaker());
     } catch (const TerminalError& e) {
         ending = Ending{2, {}, e.what()};
     } catch (const StopRequest& stop) {
         ending = Ending{128 + stop.signal, {}, {}};
+    } catch (const ReplayStopped&) {
+        ending = Ending{0, {}, {}};
     } catch (const std::exception& e) {
         ending = Ending{1, {}, std::string("internal failure: ") + e.what()};
     } catch (...) {
