@@ -1,5 +1,7 @@
 #include "flow/headless.h"
 
+#include <algorithm>
+
 #include "flow/game.h"
 #include "screen/cp437.h"
 
@@ -8,6 +10,12 @@ namespace zumi {
 HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace)
     : out_(trace), playback_(script) {
     for (const When& w : script.screens) dumps_.push_back(Dump{w});
+    // Screens due by time come out in time order, whatever order the script lists them in.
+    // (The others are printed at their moments; where they stand among these does not matter.)
+    std::stable_sort(dumps_.begin(), dumps_.end(), [](const Dump& a, const Dump& b) {
+        const bool a_tick = a.when.kind == When::Kind::tick, b_tick = b.when.kind == When::Kind::tick;
+        return a_tick != b_tick ? a_tick : a_tick && a.when.value < b.when.value;
+    });
 }
 
 void HeadlessMachine::attach(const Screen& screen) {

@@ -176,9 +176,8 @@ TEST(RunEnds, ExhaustedAndLimitEndsAtTheLastBoundaryReached) {
     }
 }
 
-// Disabled until the machine prints them by due time: today two screens due within one
-// advance come out in the order the script lists them.
-TEST(RunTrace, DISABLED_ScreensDueWithinOneAdvanceComeOutInTimeOrder) {
+// Two screens due within one advance, listed out of order.
+TEST(RunTrace, ScreensDueWithinOneAdvanceComeOutInTimeOrder) {
     // Both fall within one parade pause (35800 ticks).
     const ProgramRun r = run_script("at 1000 screen\nat 999.5 screen\n");
     const auto dumps = screen_dumps(r.trace);
