@@ -27,6 +27,7 @@ bool hung_up = false;
 SCREEN* session_screen = nullptr;
 
 termios original_modes{};
+int saved_stderr = -1;  // the terminal's stderr while the session keeps it quiet
 std::array<char, 512> reset_text{};
 std::size_t reset_length = 0;
 
@@ -51,6 +52,7 @@ void on_signal(int sig) {
 void on_crash(int sig) {
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, reset_text.data(), reset_length);
     tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+    if (saved_stderr >= 0) dup2(saved_stderr, STDERR_FILENO);
     std::raise(sig);
 }
 
@@ -74,6 +76,24 @@ void prepare_reset_text() {
         std::memcpy(reset_text.data() + reset_length, s, n);
         reset_length += n;
     }
+}
+
+// Libraries (the sound system's among them) may write to stderr at any time; on the terminal
+// that would land in the middle of the game's screen.
+void quiet_stderr() {
+    if (!isatty(STDERR_FILENO)) return;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_stderr >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+void restore_stderr() {
+    if (saved_stderr < 0) return;
+    dup2(saved_stderr, STDERR_FILENO);
+    close(saved_stderr);
+    saved_stderr = -1;
 }
 
 void restore_quiet_signals() {
@@ -116,6 +136,7 @@ TerminalSession::TerminalSession() {
     curs_set(0);
 
     prepare_reset_text();
+    quiet_stderr();
     for (std::size_t i = 0; i < crash_signals.size(); ++i)
         install(crash_signals[i], on_crash, SA_RESETHAND | SA_NODEFER, &previous_crash[i]);
 }
@@ -127,6 +148,7 @@ TerminalSession::~TerminalSession() {
     endwin();
     delscreen(session_screen);
     session_screen = nullptr;
+    restore_stderr();
     restore_quiet_signals();
 }
 

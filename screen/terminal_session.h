@@ -1,8 +1,9 @@
 #pragma once
 // The terminal taken over by the game: ncurses on standard input and output, raw keys (Ctrl-C
-// is a key, not a signal), no echo, hidden cursor, the terminal's alternate screen. The
-// destructor hands the terminal back as it was; a crash (SIGSEGV, SIGABRT, ...) does the same
-// from its signal handler before the signal takes its course. One session at a time.
+// is a key, not a signal), no echo, hidden cursor, the terminal's alternate screen, and stderr
+// kept off the screen while it lasts (when stderr is the terminal). The destructor hands the
+// terminal back as it was; a crash (SIGSEGV, SIGABRT, ...) does the same from its signal
+// handler before the signal takes its course. One session at a time.
 #include <chrono>
 #include <optional>
 #include <stdexcept>
