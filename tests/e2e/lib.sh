@@ -33,6 +33,8 @@ start_game() {
     while [ $# -gt 0 ] && [[ $1 == *=* ]]; do settings+=("$1"); shift; done
     [ "${1:-}" = -- ] && shift
     options=("$@")
+    # A session that stays keeps the server up while the game's pane is made anew.
+    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "exec sleep 3600"
     tmux_ kill-session -t game 2>/dev/null || true
     tmux_ new-session -d -s game -x "$width" -y "$height" \
         "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color ${settings[*]} $program ${options[*]};

@@ -6,9 +6,6 @@
 source "$(dirname "$0")/lib.sh"
 
 record="$work/game.rec"
-# A session of its own keeps the server up while start_game replaces the game's session, again
-# and again here.
-tmux_ new-session -d -s keep "exec sleep 3600"
 
 # The game's rows at "Play again???", without trailing blanks. The question blinks: the pane
 # is taken until it shows the text (every blinking cell is in its shown half then).
