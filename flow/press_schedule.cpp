@@ -46,7 +46,8 @@ int PressSchedule::take(Tick t, Keyboard& keyboard) {
     return static_cast<int>(due.size());
 }
 
-ScriptPlayback::ScriptPlayback(const Script& script) : presses_(script.presses), expects_(script.expects) {
+ScriptPlayback::ScriptPlayback(const Script& script, bool ends_with_record)
+    : presses_(script.presses), expects_(script.expects), ends_with_record_(ends_with_record) {
     std::stable_sort(expects_.begin(), expects_.end(),
                      [](const Expect& a, const Expect& b) { return a.step < b.step; });
 }
@@ -62,6 +63,8 @@ void ScriptPlayback::player_step_ended(Tick, int step, const Game& game) {
         }
     }
     presses_.moment(When::Kind::player_step, n);
+    if (ends_with_record_ && !expects_.empty() && next_expect_ == expects_.size() && presses_.exhausted())
+        throw ProgramEnd{EndReason::exhausted};
 }
 
 void ScriptPlayback::question_polling(Tick, Question) { presses_.moment(When::Kind::question, ++questions_); }

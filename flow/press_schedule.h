@@ -43,7 +43,9 @@ private:
 // take their presses from one.
 class ScriptPlayback final : public Events {
 public:
-    explicit ScriptPlayback(const Script& script);
+    // ends_with_record: once every press is taken and the last expected step has passed, the
+    // program ends as exhausted (a record cut short stops there instead of playing on).
+    explicit ScriptPlayback(const Script& script, bool ends_with_record = false);
 
     Tick next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
     int take(Tick t, Keyboard& keyboard) { return presses_.take(t, keyboard); }
@@ -64,6 +66,7 @@ private:
     std::size_t next_expect_ = 0;  // those before it are checked, or their step had no P line
     std::uint64_t questions_ = 0;
     std::uint64_t desync_step_ = 0;
+    bool ends_with_record_;
 };
 
 }  // namespace zumi

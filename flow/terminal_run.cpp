@@ -87,7 +87,7 @@ Ending play(const Options& options, const Script* replay, Recorder* recorder, Re
     const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
     TerminalDisplay display(session, !mono);
     std::optional<ScriptPlayback> record;
-    if (replay != nullptr) record.emplace(*replay);
+    if (replay != nullptr) record.emplace(*replay, true);
     TerminalPlatform platform(session, display, keys, ticks, record ? &*record : nullptr);
     Events no_listener;
     Events& listener = record ? *record : recorder != nullptr ? *recorder : no_listener;
