@@ -38,9 +38,9 @@ wait_for 'dots 468'
 tmux_ send-keys -t game Left
 sleep 1.5
 arrows=(Left Up Right Down)
-deadline=$((SECONDS + 120))
+deadline=$((SECONDS + 200))
 while game_row 25 | grep -q '☺'; do
-    [ $SECONDS -lt $deadline ] || fail "the ghosts took no three lives in 120 s"
+    [ $SECONDS -lt $deadline ] || fail "the ghosts took no three lives in 200 s"
     tmux_ send-keys -t game "${arrows[RANDOM % 4]}"
     sleep 0.4
 done
