@@ -218,7 +218,7 @@ TEST(Pitch, SuffixSpellingsOfTheSameSemitoneAgree) {
         {"G#", "G+", "A-"}, {"A#", "A+", "B-"},
     };
     for (int octave = 0; octave <= 6; ++octave) {
-        const std::string o = "O" + std::to_string(octave);
+        const std::string o = std::string("O").append(std::to_string(octave));
         for (const auto& group : same) {
             const auto first = play(o + std::string(group[0]));
             for (std::string_view spelling : group) {
