@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -42,7 +44,17 @@ int run_headless(const Options& options) {
     Game game(machine, machine, speakers->speaker(), script.equipment, script.limit,
               script.start_hundredths);
     machine.attach(game.screen);
-    return exit_status(run_program(game));
+    const EndReason why = run_program(game);
+    const std::string wav_failure = speakers->finish();
+    if (!std::cout.flush()) {
+        std::cerr << "zumidox: cannot write the trace: " << std::strerror(errno) << '\n';
+        return 1;
+    }
+    if (!wav_failure.empty()) {
+        std::cerr << "zumidox: " << wav_failure << '\n';
+        return 1;
+    }
+    return exit_status(why);
 }
 
 }  // namespace zumi

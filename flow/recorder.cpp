@@ -18,7 +18,7 @@ std::string start_text(std::int64_t hundredths) {
 }
 }  // namespace
 
-Recorder::Recorder(const std::string& path) : file_(std::fopen(path.c_str(), "w")) {
+Recorder::Recorder(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
     if (!file_) throw RecordError("cannot create " + path + ": " + std::strerror(errno));
 }
 
@@ -29,8 +29,8 @@ void Recorder::attach(Game& game, std::uint8_t equipment, std::int64_t start_hun
     line("# or check it with zumidox --headless --script FILE.");
     line(equipment == mono_display ? "display mono" : "display colour");
     line("start " + start_text(start_hundredths));
-    // The terminal game has no time limit: a day stands in for none.
-    line("limit 86400");
+    // The terminal game has no time limit: a hundred days stand in for none.
+    line("limit 8640000");
     game.keyboard.on_press([this, &game](const Key& key) {
         char buffer[2];
         const std::string_view name = key_name(key, buffer);
@@ -44,9 +44,9 @@ void Recorder::player_step_ended(Tick, int step, const Game& game) {
 }
 
 void Recorder::line(const std::string& text) {
-    std::fputs(text.c_str(), file_);
-    std::fputc('\n', file_);
-    std::fflush(file_);
+    if (!error_.empty()) return;
+    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0)
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
 }  // namespace zumi

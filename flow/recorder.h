@@ -30,10 +30,15 @@ public:
 
     void player_step_ended(Tick t, int step, const Game& game) override;
 
+    // The first write that failed ("cannot write FILE: reason"), or empty. Writing stops there.
+    const std::string& error() const { return error_; }
+
 private:
     void line(const std::string& text);
 
+    std::string path_;
     std::FILE* file_;
+    std::string error_;
 };
 
 }  // namespace zumi

@@ -20,25 +20,36 @@ bool all_digits(std::string_view s) {
     return true;
 }
 
-std::uint64_t whole_number(std::string_view s, const char* what) {
-    if (!all_digits(s) || s.size() > 15) throw Fault{std::string("bad ") + what + " \"" + std::string(s) + "\""};
-    std::uint64_t n = 0;
-    for (char c : s) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+Fault bad(const char* what, std::string_view s) {
+    return Fault{std::string("bad ") + what + " \"" + std::string(s) + "\""};
+}
+
+// Digits after digits, refused before they wrap.
+std::uint64_t append_digits(std::uint64_t n, std::string_view digits, const char* what, std::string_view s) {
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    for (char c : digits) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (n > (most - d) / 10) throw Fault{std::string(what) + " \"" + std::string(s) + "\" too large"};
+        n = n * 10 + d;
+    }
     return n;
+}
+
+std::uint64_t whole_number(std::string_view s, const char* what) {
+    if (!all_digits(s)) throw bad(what, s);
+    return append_digits(0, s, what, s);
 }
 
 // A decimal number with up to `decimals` places, scaled by 10^decimals.
 std::uint64_t fixed_point(std::string_view s, int decimals, const char* what) {
     const auto point = s.find('.');
-    std::string_view whole = s.substr(0, point);
+    const std::string_view whole = s.substr(0, point);
     std::string fraction = point == std::string_view::npos ? "" : std::string(s.substr(point + 1));
     if (point != std::string_view::npos && (fraction.empty() || fraction.size() > static_cast<std::size_t>(decimals)))
-        throw Fault{std::string("bad ") + what + " \"" + std::string(s) + "\""};
-    if (!fraction.empty() && !all_digits(fraction)) throw Fault{std::string("bad ") + what + " \"" + std::string(s) + "\""};
+        throw bad(what, s);
+    if (!fraction.empty() && !all_digits(fraction)) throw bad(what, s);
     fraction.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    std::uint64_t scaled = whole_number(whole, what);
-    for (char c : fraction) scaled = scaled * 10 + static_cast<std::uint64_t>(c - '0');
-    return scaled;
+    return append_digits(whole_number(whole, what), fraction, what, s);
 }
 
 Tick micros_to_ticks(std::uint64_t micros) {

@@ -165,6 +165,12 @@ int run_terminal(const Options& options) {
     if (!ending.complaint.empty()) std::cerr << "zumidox: " << ending.complaint << '\n';
     if (const std::string reason = speakers->silence_reason(); !reason.empty())
         std::cerr << "zumidox: " << reason << '\n';
+    // A file that could not be written is a failure, whatever the game's end.
+    for (const std::string& failure : {speakers->finish(), recorder ? recorder->error() : std::string()}) {
+        if (failure.empty()) continue;
+        std::cerr << "zumidox: " << failure << '\n';
+        if (ending.status == 0) ending.status = 1;
+    }
     return ending.status;
 }
 

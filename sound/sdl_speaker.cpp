@@ -75,6 +75,8 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume,
 
 SdlSpeaker::~SdlSpeaker() {
     if (device_ != 0) {
+        // Whatever a game that quit at once left queued ends now; what has sounded leaves.
+        live_.stop(clock_.tick_now());
         const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
         while (!live_.drained() && std::chrono::steady_clock::now() < give_up)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -20,6 +20,7 @@ public:
 
     Speaker& speaker() override { return *this; }
     std::string silence_reason() const override { return why_; }
+    std::string finish() override { return wav_ ? wav_->finish() : std::string(); }
 
 private:
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override {

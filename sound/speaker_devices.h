@@ -28,6 +28,9 @@ public:
     virtual Speaker& speaker() = 0;
     // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not asked for.
     virtual std::string silence_reason() const = 0;
+    // The end of the run: the WAV file written to its end and closed. Returns a write that
+    // failed ("cannot write FILE: reason"), or empty.
+    virtual std::string finish() = 0;
 };
 
 std::unique_ptr<Speakers> open_speakers(const SpeakerSetup& setup);

@@ -45,7 +45,7 @@ std::array<std::uint8_t, header_bytes> header(std::int64_t samples) {
 
 }  // namespace
 
-WavFile::WavFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+WavFile::WavFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
     if (!file_) throw SpeakerError("cannot write " + path + ": " + std::strerror(errno));
     const auto h = header(0);
     if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
@@ -55,12 +55,15 @@ WavFile::WavFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")
     }
 }
 
-WavFile::~WavFile() {
-    fix_sizes();
-    std::fclose(file_);
+WavFile::~WavFile() { close(); }
+
+bool WavFile::check(bool ok) {
+    if (!ok && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    return ok;
 }
 
 void WavFile::append(std::span<const std::int16_t> samples) {
+    if (file_ == nullptr || !error_.empty()) return;
     const auto n = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), most_samples - samples_));
     std::array<std::uint8_t, 2 * 1024> bytes;
@@ -68,24 +71,37 @@ void WavFile::append(std::span<const std::int16_t> samples) {
         const std::size_t k = std::min(n - done, bytes.size() / 2);
         for (std::size_t i = 0; i < k; ++i)
             put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
-        std::fwrite(bytes.data(), 2, k, file_);
+        const std::size_t written = std::fwrite(bytes.data(), 2, k, file_);
+        samples_ += static_cast<std::int64_t>(written);  // the header counts what is there
+        if (!check(written == k)) return;
         done += k;
     }
-    samples_ += static_cast<std::int64_t>(n);
 }
 
 void WavFile::fix_sizes() {
+    if (file_ == nullptr) return;
     const auto h = header(samples_);
-    std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), file_);
-    std::fseek(file_, 0, SEEK_END);
-    std::fflush(file_);
+    check(std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
+          std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0);
+}
+
+void WavFile::close() {
+    if (file_ == nullptr) return;
+    fix_sizes();
+    check(std::fclose(file_) == 0);
+    file_ = nullptr;
 }
 
 WavSpeaker::WavSpeaker(const std::string& path, int volume)
     : file_(path), track_(1024, ToneTrack::Room::grows), amplitude_(square_amplitude(volume)), block_(4096) {}
 
-WavSpeaker::~WavSpeaker() { write_until(samples_before(end_)); }
+WavSpeaker::~WavSpeaker() { finish(); }
+
+std::string WavSpeaker::finish() {
+    write_until(samples_before(end_));
+    file_.close();
+    return file_.error();
+}
 
 // The queue starts an entry later than the previous one ends only when nothing sounds, and
 // then it starts it at its own now: time has reached that tick for good.
@@ -113,7 +129,7 @@ void WavSpeaker::write_until(std::int64_t sample) {
         track_.render(first, out, amplitude_);
         file_.append(out);
         track_.forget_before(file_.samples());
-        if (file_.samples() == first) return;  // the file is full
+        if (file_.samples() == first) return;  // the file is full, failed or closed
     }
     if (file_.samples() - fixed_at_ >= sample_rate) {
         file_.fix_sizes();

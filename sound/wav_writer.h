@@ -25,21 +25,31 @@ public:
     void append(std::span<const std::int16_t> samples);
     // The header's sizes to the samples written so far, and everything flushed.
     void fix_sizes();
+    // Fixes the sizes and closes the file; nothing is written after.
+    void close();
     std::int64_t samples() const { return samples_; }
+    // The first write that failed ("cannot write PATH: reason"), or empty. Writing stops there.
+    const std::string& error() const { return error_; }
 
 private:
+    bool check(bool ok);
+
+    std::string path_;
     std::FILE* file_;
     std::int64_t samples_ = 0;
+    std::string error_;
 };
 
 class WavSpeaker final : public Speaker {
 public:
     WavSpeaker(const std::string& path, int volume);
-    // Renders up to the last tick played or stopped.
     ~WavSpeaker() override;
 
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override;
     void stop(Tick at) override;
+    // Renders up to the last tick played or stopped and closes the file; returns a failed
+    // write, or empty.
+    std::string finish();
 
 private:
     void write_until(std::int64_t sample);

@@ -119,4 +119,16 @@ TEST(Headless, RefusesAMalformedScriptWithStatus2) {
     EXPECT_NE(missing.text.find("/nonexistent/none.script"), std::string::npos) << missing.text;
 }
 
+TEST(Headless, ATraceThatCannotBeWrittenIsAFailure) {
+    const fs::path script = fs::temp_directory_path() / ("zumidox-e2e-full-" + std::to_string(::getpid()) + ".script");
+    {
+        std::ofstream out(script);
+        out << "at q1 press 2\nat q2 press n\n";
+    }
+    const Output out = run(quoted(binary) + " --headless --script " + quoted(script.string()) + " 2>&1 >/dev/full");
+    fs::remove(script);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.text.find("cannot write the trace"), std::string::npos) << out.text;
+}
+
 }  // namespace

@@ -250,6 +250,14 @@ TEST(Expect, IsAStepAndSixteenLowerCaseHexDigits) {
     }
 }
 
+TEST(Record, AWriteThatFailsIsKeptForTheEnd) {
+    Recorder recorder("/dev/full");
+    EXPECT_EQ(recorder.error(), "");
+    Rig rig;
+    recorder.attach(rig.game, colour_display, 0);
+    EXPECT_EQ(recorder.error(), "cannot write /dev/full: No space left on device");
+}
+
 TEST(Record, APathThatCannotBeCreatedIsRefusedWithItsReason) {
     const std::string path = "/nonexistent/folder/game.rec";
     try {
