@@ -19,17 +19,25 @@ public:
     clock::time_point wall_time(Tick t) const {
         constexpr long double far = 1e17L;  // about three years, in nanoseconds
         const long double offset = static_cast<long double>(t) * 1e9L / ticks_per_second;
-        const auto ns = origin_ns_.load(std::memory_order_acquire) +
-                        static_cast<std::int64_t>(offset < far ? offset : far);
+        const auto ns = origin_ns_.load() + static_cast<std::int64_t>(offset < far ? offset : far);
         return clock::time_point(std::chrono::nanoseconds(ns));
     }
 
     // The tick that stands at wall time w (0 before the origin). While paused, the tick at
     // which the pause began.
     Tick tick_at(clock::time_point w) const {
-        if (const Tick frozen = frozen_.load(std::memory_order_acquire); frozen != 0) return frozen - 1;
-        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(w.time_since_epoch()).count() -
-                        origin_ns_.load(std::memory_order_acquire);
+        // The audio thread reads while the game's thread may pause or resume: the two values
+        // are taken again until no change came between them.
+        Tick frozen;
+        std::int64_t origin;
+        for (;;) {
+            const unsigned before = changes_.load();
+            frozen = frozen_.load();
+            origin = origin_ns_.load();
+            if (before % 2 == 0 && changes_.load() == before) break;
+        }
+        if (frozen != 0) return frozen - 1;
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(w.time_since_epoch()).count() - origin;
         return ns <= 0 ? 0 : static_cast<Tick>(static_cast<long double>(ns) * ticks_per_second / 1e9L);
     }
     Tick tick_now() const { return tick_at(clock::now()); }
@@ -39,13 +47,17 @@ public:
     void pause() {
         if (pauses_++ > 0) return;
         paused_at_ns_ = now_ns();
-        frozen_.store(tick_now() + 1, std::memory_order_release);
+        const Tick frozen = tick_now() + 1;
+        ++changes_;
+        frozen_.store(frozen);
+        ++changes_;
     }
     void resume() {
         if (pauses_ == 0 || --pauses_ > 0) return;
-        // The origin moves first, so that no reader sees the old origin once the ticks run.
-        origin_ns_.fetch_add(now_ns() - paused_at_ns_, std::memory_order_acq_rel);
-        frozen_.store(0, std::memory_order_release);
+        ++changes_;
+        origin_ns_.fetch_add(now_ns() - paused_at_ns_);
+        frozen_.store(0);
+        ++changes_;
     }
 
 private:
@@ -55,6 +67,7 @@ private:
 
     std::atomic<std::int64_t> origin_ns_;
     std::atomic<Tick> frozen_{0};  // while paused, the tick that stands, plus 1; else 0
+    std::atomic<unsigned> changes_{0};  // odd while a pause or a resume is under way
     // Touched by the game's thread only.
     std::int64_t paused_at_ns_ = 0;
     int pauses_ = 0;
