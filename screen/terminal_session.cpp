@@ -53,6 +53,9 @@ void on_crash(int sig) {
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, reset_text.data(), reset_length);
     tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
     if (saved_stderr >= 0) dup2(saved_stderr, STDERR_FILENO);
+    // On to whoever handled it before us (a crash reporter, a sanitizer), or the default.
+    for (std::size_t i = 0; i < crash_signals.size(); ++i)
+        if (crash_signals[i] == sig) sigaction(sig, &previous_crash[i], nullptr);
     std::raise(sig);
 }
 
