@@ -53,11 +53,7 @@ void HeadlessMachine::print_screens_at(When::Kind kind, std::uint64_t n, Tick t)
 
 void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
     out_ << "SCREEN " << t << '\n';
-    for (int r = 1; r <= Screen::rows; ++r) {
-        std::string line;
-        for (int c = 1; c <= Screen::columns; ++c) line += cp437_utf8(screen.cell_glyph(r, c));
-        out_ << line << '\n';
-    }
+    for (int r = 1; r <= Screen::rows; ++r) out_ << cp437_to_utf8(screen.row_glyphs(r)) << '\n';
     static constexpr char hex[] = "0123456789abcdef";
     for (int r = 1; r <= Screen::rows; ++r) {
         std::string line;

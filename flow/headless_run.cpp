@@ -11,19 +11,6 @@
 
 namespace zumi {
 
-int exit_status(EndReason why) {
-    switch (why) {
-        case EndReason::farewell:
-        case EndReason::exhausted:
-        case EndReason::limit: return 0;
-        case EndReason::brk: return 130;
-        case EndReason::illegal_function_call:
-        case EndReason::overflow: return 1;
-        case EndReason::desync: return 3;
-    }
-    return 1;
-}
-
 int run_headless(const Options& options) {
     Script script;
     try {

@@ -1,5 +1,6 @@
 #include "flow/flow.h"
 #include "flow/game.h"
+#include "flow/runs.h"
 
 namespace zumi {
 
@@ -40,6 +41,19 @@ std::string_view end_word(EndReason why) {
         case EndReason::desync: return "desync";
     }
     return {};
+}
+
+int exit_status(EndReason why) {
+    switch (why) {
+        case EndReason::farewell:
+        case EndReason::exhausted:
+        case EndReason::limit: return 0;
+        case EndReason::brk: return 130;
+        case EndReason::illegal_function_call:
+        case EndReason::overflow: return 1;
+        case EndReason::desync: return 3;
+    }
+    return 1;
 }
 
 EndReason run_program(Game& game) {

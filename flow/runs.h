@@ -5,8 +5,8 @@
 
 namespace zumi {
 
-// 0 after the farewell (and at a headless run's exhausted or limit end), 130 after *Break*,
-// 1 after an error message.
+// 0 after the farewell (and at an exhausted or limit end), 130 after *Break*, 1 after an
+// error message, 3 when a script parts from its game (desync).
 int exit_status(EndReason why);
 
 int run_headless(const Options& options);

@@ -55,8 +55,7 @@ std::string last_words(const Screen& screen, EndReason why) {
     if (const std::string_view message = end_message(why); !message.empty()) return std::string(message) + '\n';
     std::string words;
     for (int r = 1; r <= Screen::rows; ++r) {
-        std::string row;
-        for (int c = 1; c <= Screen::columns; ++c) row += cp437_utf8(screen.cell_glyph(r, c));
+        std::string row = cp437_to_utf8(screen.row_glyphs(r));
         row.erase(row.find_last_not_of(' ') + 1);
         if (!row.empty()) words += row + '\n';
     }

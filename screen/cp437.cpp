@@ -60,6 +60,12 @@ std::string cp437_utf8(std::uint8_t code) {
     return s;
 }
 
+std::string cp437_to_utf8(std::string_view codes) {
+    std::string text;
+    for (char c : codes) text += cp437_utf8(static_cast<std::uint8_t>(c));
+    return text;
+}
+
 std::optional<std::uint8_t> cp437_code(char32_t picture) {
     if (picture == U' ') return 32;
     for (int code = 1; code < 256; ++code)

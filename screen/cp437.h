@@ -11,6 +11,8 @@ namespace zumi {
 char32_t cp437_unicode(std::uint8_t code);
 // The same picture encoded as UTF-8.
 std::string cp437_utf8(std::uint8_t code);
+// The pictures of a text of codes, as UTF-8.
+std::string cp437_to_utf8(std::string_view codes);
 // The code whose picture is the given character, if any.
 std::optional<std::uint8_t> cp437_code(char32_t picture);
 // A UTF-8 text of code page 437 pictures turned into codes; throws on a character it lacks.

@@ -33,7 +33,6 @@ void Screen::set_colours(int foreground, int background) {
     require(foreground >= 0 && foreground <= 31, "foreground outside 0..31");
     require(background >= 0 && background <= 15, "background outside 0..15");
     background_ = background;
-    intense_ = background >= 8;
     attribute_ = static_cast<std::uint8_t>((foreground >= 16 ? 128 : 0) + 16 * (background & 7) +
                                            (foreground & 15));
 }
@@ -85,6 +84,12 @@ void Screen::new_line() {
         for (int c = 1; c <= columns; ++c) cells_[index(r, c)] = cells_[index(r + 1, c)];
     for (int c = 1; c <= columns; ++c) cells_[index(24, c)] = Cell{32, attribute_};
     row_ = 24;
+}
+
+std::string Screen::row_glyphs(int row) const {
+    std::string glyphs;
+    for (int c = 1; c <= columns; ++c) glyphs += static_cast<char>(cell(row, c).glyph);
+    return glyphs;
 }
 
 std::uint8_t Screen::cell_glyph(int row, int column) const { return cell(row, column).glyph; }

@@ -33,11 +33,13 @@ public:
     std::uint8_t cell_attribute(int row, int column) const;
 
     const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    // The 80 glyph codes of a row.
+    std::string row_glyphs(int row) const;
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_; }
     std::uint8_t attribute() const { return attribute_; }
     // True while a background of 8 to 15 asks for intense backgrounds.
-    bool intense_backgrounds() const { return intense_; }
+    bool intense_backgrounds() const { return background_ >= 8; }
 
     // 64-bit FNV-1a over glyph, attribute of every cell, row by row.
     std::uint64_t hash() const;
@@ -52,7 +54,6 @@ private:
     int column_ = 1;
     int background_ = 0;
     std::uint8_t attribute_ = 7;
-    bool intense_ = false;
 };
 
 // Text builders.
