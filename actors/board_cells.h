@@ -2,6 +2,7 @@
 // Reading and writing board cells (row, x) on the screen, the only place the board lives.
 #include <cstdint>
 
+#include "actors/actors.h"
 #include "board/glyphs.h"
 #include "screen/screen.h"
 
@@ -19,6 +20,13 @@ inline int board_attribute(const Screen& screen, int row, int x) {
 inline void write_board(Screen& screen, int row, int x, int code) {
     screen.move_cursor(row, screen_column(x));
     screen.write_text(glyph_string(code));
+}
+
+// The cell (row, x) becomes the one being tried, with the glyph it shows.
+inline void aim_at(Actors& a, const Screen& screen, int row, int x) {
+    a.target_row = static_cast<std::int16_t>(row);
+    a.target_x = static_cast<std::int16_t>(x);
+    a.target_glyph = static_cast<std::int16_t>(board_glyph(screen, row, x));
 }
 
 // Counts that only fall are held at the floor rather than wrap to a positive value.

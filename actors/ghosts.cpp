@@ -14,9 +14,7 @@ int sign(int v) { return (v > 0) - (v < 0); }
 // Reads the candidate cell (row, x) into the target and classes it for a ghost.
 Try try_cell(Game& game, int row, int x) {
     Actors& a = game.actors;
-    a.target_row = static_cast<std::int16_t>(row);
-    a.target_x = static_cast<std::int16_t>(x);
-    a.target_glyph = static_cast<std::int16_t>(board_glyph(game.screen, row, x));
+    aim_at(a, game.screen, row, x);
     if (is_free(a.target_glyph)) return Try::take;
     if (a.target_glyph == a[player].glyph) return Try::catch_player;
     return Try::blocked;

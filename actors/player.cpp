@@ -15,15 +15,12 @@ enum class Try { free, ghost, blocked };
 Try try_step(Game& game, int dy, int dx) {
     Actors& a = game.actors;
     const Actor& p = a[player];
-    a.target_row = static_cast<std::int16_t>(p.row + dy);
-    a.target_x = static_cast<std::int16_t>(p.x + dx);
-    a.target_glyph = static_cast<std::int16_t>(board_glyph(game.screen, a.target_row, a.target_x));
+    aim_at(a, game.screen, p.row + dy, p.x + dx);
     if (is_free(a.target_glyph)) return Try::free;
     if (is_ghost(a.target_glyph)) return Try::ghost;
     if (a.target_row == tunnel_row && a.target_glyph == glyph::tunnel) {
         // Out of one mouth, in at the other; a ghost there just blocks the way.
-        a.target_x = static_cast<std::int16_t>(39 - p.x);
-        a.target_glyph = static_cast<std::int16_t>(board_glyph(game.screen, a.target_row, a.target_x));
+        aim_at(a, game.screen, a.target_row, 39 - p.x);
         if (is_free(a.target_glyph)) return Try::free;
     }
     return Try::blocked;
