@@ -102,12 +102,16 @@ TEST(Examples, ArePresent) {
     EXPECT_FALSE(example_names().empty()) << "no .script files in " << examples_dir;
 }
 
+// A script of this text in a file of its own.
+fs::path script_file(std::string_view name, std::string_view text) {
+    const fs::path path = fs::temp_directory_path() /
+                          ("zumidox-e2e-" + std::string(name) + "-" + std::to_string(::getpid()) + ".script");
+    std::ofstream(path) << text;
+    return path;
+}
+
 TEST(Headless, RefusesAMalformedScriptWithStatus2) {
-    const fs::path script = fs::temp_directory_path() / ("zumidox-e2e-" + std::to_string(::getpid()) + ".script");
-    {
-        std::ofstream out(script);
-        out << "at q1 press 2\nat q2 press sideways\n";
-    }
+    const fs::path script = script_file("malformed", "at q1 press 2\nat q2 press sideways\n");
     const Output out = run(quoted(binary) + " --headless --script " + quoted(script.string()) + " 2>&1 >/dev/null");
     fs::remove(script);
     EXPECT_EQ(out.status, 2);
@@ -120,11 +124,7 @@ TEST(Headless, RefusesAMalformedScriptWithStatus2) {
 }
 
 TEST(Headless, ATraceThatCannotBeWrittenIsAFailure) {
-    const fs::path script = fs::temp_directory_path() / ("zumidox-e2e-full-" + std::to_string(::getpid()) + ".script");
-    {
-        std::ofstream out(script);
-        out << "at q1 press 2\nat q2 press n\n";
-    }
+    const fs::path script = script_file("full", "at q1 press 2\nat q2 press n\n");
     const Output out = run(quoted(binary) + " --headless --script " + quoted(script.string()) + " 2>&1 >/dev/full");
     fs::remove(script);
     EXPECT_EQ(out.status, 1);
