@@ -33,6 +33,12 @@ struct Ending {
     std::string complaint;   // for standard error
 };
 
+bool any_locale_chosen() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    return false;
+}
+
 bool no_color_asked() {
     const char* value = std::getenv("NO_COLOR");
     return value != nullptr && *value != '\0';
@@ -117,6 +123,8 @@ int run_terminal(const Options& options) {
         return 2;
     }
     std::setlocale(LC_ALL, "");
+    // With no locale chosen at all (a fresh machine's shell), UTF-8 is the likely truth.
+    if (!any_locale_chosen()) std::setlocale(LC_ALL, "C.UTF-8");
     if (const std::string_view codeset = nl_langinfo(CODESET); codeset != "UTF-8") {
         std::cerr << "zumidox: the game draws its pictures in UTF-8, but the locale's character set is "
                   << codeset << ";\nchoose a UTF-8 locale, for example LANG=C.UTF-8\n";
