@@ -1,3 +1,4 @@
+#include "board/glyphs.h"
 #include "flow/game.h"
 #include "flow/pace.h"
 #include "input/clock.h"
@@ -17,7 +18,7 @@ void setup_round(Game& game) {
     game.random.seed_random(a.round_clock_base);
     write_status(game.screen, a.dots_left, a.lives);
 
-    a[player] = Actor{.glyph = 1, .colour = 7, .row = 19, .x = 19};
+    a[player] = Actor{.glyph = glyph::player, .colour = 7, .row = 19, .x = 19};
     for (int i = first_ghost; i <= last_ghost; ++i) {
         Actor& g = a[i];
         g = Actor{.glyph = static_cast<std::int16_t>(i + 1), .colour = 7, .row = 14,
