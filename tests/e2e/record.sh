@@ -45,6 +45,8 @@ while game_row 25 | grep -q '☺'; do
     sleep 0.4
 done
 shown=$(play_again_screen)
+# The replay shows the question as long as it stood here: long enough to be seen there too.
+sleep 2
 tmux_ send-keys -t game n
 expect_end 0
 [ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] \
