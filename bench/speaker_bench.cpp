@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "flow/real_clock.h"
-#include "sound/live_speaker.h"
-#include "sound/wav_writer.h"
+#include "platform/live/real_clock.h"
+#include "platform/live/live_speaker.h"
+#include "platform/wav/wav_writer.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/program_end.h"
-#include "sound/music.h"
+#include "ground/program_end.h"
+#include "game/sound/music.h"
 
 namespace {
 

@@ -25,7 +25,7 @@ mkdir "$corpus"
 
 # The game's tunes one by one, and all of them in a row so that their settings carry over.
 n=0
-tunes=$(sed -n 's/.*= "\(.*\)";$/\1/p' "$root/sound/tunes.h")
+tunes=$(sed -n 's/.*= "\(.*\)";$/\1/p' "$root/game/sound/tunes.h")
 while IFS= read -r tune; do
   printf '%s' "$tune" >"$corpus/tune$n"
   n=$((n + 1))

@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "actors/actors.h"
-#include "actors/board_cells.h"
-#include "flow/flow.h"
-#include "flow/game.h"
-#include "flow/headless.h"
-#include "flow/script.h"
-#include "sound/speaker.h"
+#include "game/actors/actors.h"
+#include "game/actors/board_cells.h"
+#include "game/flow/flow.h"
+#include "game/flow/game.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/script.h"
+#include "ground/speaker.h"
 
 namespace zumi::fixture {
 

@@ -1,0 +1,91 @@
+#include "game/actors/board_cells.h"
+#include "game/flow/game.h"
+#include "game/flow/pace.h"
+#include "game/sound/tunes.h"
+
+namespace zumi {
+
+namespace {
+
+// The picture on the meeting cell is held only by writing it again and again.
+void show_picture(Game& game, int code, int writes) {
+    const Actors& a = game.actors;
+    for (int i = 0; i < writes; ++i) {
+        write_board(game.screen, a.target_row, a.target_x, code);
+        game.timeline.boundary(step_ticks::picture);
+    }
+}
+
+void reset_actors(Game& game) {
+    Actors& a = game.actors;
+    for (int i = player; i <= last_ghost; ++i) {
+        Actor& r = a[i];
+        write_board(game.screen, r.row, r.x, r.under_glyph);
+        r.under_glyph = glyph::blank;
+        r.colour = 7;
+        r.row = 14;
+        r.x = static_cast<std::int16_t>(i + 17);
+        r.frightened_timer = 0;
+        if (i == player) r.move_dy = r.move_dx = 0;
+        r.want_dy = r.want_dx = 0;
+    }
+    a[player].row = 19;
+    a[player].x = 19;
+    a.round_clock_base = clock_units(game);
+}
+
+void player_caught(Game& game) {
+    Actors& a = game.actors;
+    const Actor& p = a[player];
+    play_music(game, tunes::death);
+    game.screen.set_colours(game.colour_map[14]);
+    write_board(game.screen, p.row, p.x, p.under_glyph);
+    game.screen.set_colours(game.colour_map[5]);
+    show_picture(game, glyph::caught_picture, 200);
+    if (a.lives <= 1) throw GameOver{false};
+    --a.lives;
+    write_lives_after_death(game.screen, a.lives);
+    reset_actors(game);
+}
+
+void ghost_eaten(Game& game) {
+    Actors& a = game.actors;
+    const Actor& p = a[player];
+    play_music(game, tunes::ghost_eaten);
+    write_board(game.screen, p.row, p.x, p.under_glyph);
+    show_picture(game, glyph::eaten_picture, 100);
+    a.round_clock_base = clock_units(game);
+    if (a.lives < 3) {
+        ++a.lives;
+        write_lives(game.screen, a.lives);
+    }
+    for (int i = first_ghost; i <= last_ghost; ++i) {
+        Actor& g = a[i];
+        count_down(g.frightened_timer);
+        if (g.row != a.target_row || g.x != a.target_x) continue;
+        g.colour = 7;
+        g.row = 14;
+        g.x = static_cast<std::int16_t>(i + 16);
+        if (g.under_glyph == glyph::dot) {
+            // The dot it carried counts as eaten by the player, who moves into that cell.
+            count_down(a.dots_left);
+            write_dots(game.screen, a.dots_left);
+        }
+        g.under_glyph = glyph::blank;
+    }
+    complete_player_move(game);
+}
+
+}  // namespace
+
+void encounter(Game& game) {
+    const Actors& a = game.actors;
+    const bool eaten = is_blinking(board_attribute(game.screen, a.target_row, a.target_x));
+    game.events.encounter_decided(game.timeline.now(), eaten);
+    if (eaten)
+        ghost_eaten(game);
+    else
+        player_caught(game);
+}
+
+}  // namespace zumi

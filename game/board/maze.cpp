@@ -1,0 +1,71 @@
+#include "game/board/board.h"
+
+#include <string>
+
+#include "game/screen/cp437.h"
+#include "game/screen/screen.h"
+
+namespace zumi {
+
+namespace {
+
+// Maze rows 2 to 23 as drawn, columns 1 to 79.
+constexpr const char* maze_rows[] = {
+    "█ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ █",  // 2
+    "█ ∙ ║ ∙ ╔══════ ∙ ║ ∙ ════════╦════ ∙ ║ ∙ ════╦════════ ∙ ║ ∙ ════════╗ ∙ ║ ∙ █",  // 3
+    "█ ∙ ║ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ║ ∙ █",  // 4
+    "█ ∙ ║ ∙ ║ ∙ ═══════════════ ∙ ║ ∙ ════╩════ ∙ ║ ∙ ═════════════════ ∙ ║ ∙ ║ ∙ █",  // 5
+    "█ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ █",  // 6
+    "█ ∙ ║ ∙ ═════════ ∙ ══════╗ ∙ ╔═══════╦═══════╦════ ∙ ╔════ ∙ ═════════ ∙ ║ ∙ █",  // 7
+    "█ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ╔═╝ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ █",  // 8
+    "█ ∙ ║ ∙ ║ ∙ ════════╗ ∙ ║ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ╔════════ ∙ ║ ∙ ║ ∙ █",  // 9
+    "█ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ║ ∙ ║ ∙ ║ ∙ ══╩═══════╩════ ∙ ║ ∙ ║ ∙ ║ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ █",  // 10
+    "▀▀▀▀▀▀▀▀▀ ∙ ║ ∙ ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ▀▀▀▀▀▀▀▀▀",  // 11
+    "─── ∙ ∙ ∙ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ╔════     ════╗ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ∙ ∙ ∙ ───",  // 12
+    "▄▄▄▄▄▄▄▄▄ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ∙ ∙ ║             ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ▄▄▄▄▄▄▄▄▄",  // 13
+    "█ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ║             ║ ∙ ║ ∙ ║ ∙ ║ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ █",  // 14
+    "█ ∙ ║ ∙ ║ ∙ ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ║ ∙ ║             ║ ∙ ║ ∙ ║ ∙ ║ ∙ ∙ ∙ ║ ∙ ║ ∙ ║ ∙ █",  // 15
+    "█ ∙ ║ ∙ ║ ∙ ╚════ ∙ ║ ∙ ║ ∙ ║ ∙ ╚═════════════╝ ∙ ║ ∙ ║ ∙ ║ ∙ ════╝ ∙ ║ ∙ ║ ∙ █",  // 16
+    "█ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ █",  // 17
+    "█ ∙ ║ ∙ ════════════╝ ∙ ╚═════════════════════════════╝ ∙ ╚════════════ ∙ ║ ∙ █",  // 18
+    "█ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙   ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ █",  // 19
+    "█ ∙ ║ ∙ ║ ∙ ═══════════════ ∙ ║ ∙ ════╦════ ∙ ║ ∙ ═════════════════ ∙ ║ ∙ ║ ∙ █",  // 20
+    "█ ∙ ║ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ║ ∙ █",  // 21
+    "█ ∙ ║ ∙ ╚══════ ∙ ║ ∙ ════════╩════ ∙ ║ ∙ ════╩════════ ∙ ║ ∙ ════════╝ ∙ ║ ∙ █",  // 22
+    "█ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ║ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ ∙ █",  // 23
+};
+
+struct Pill {
+    int row, column;
+};
+// In drawing order.
+constexpr Pill pills[] = {{6, 3},   {6, 77},  {19, 3}, {2, 31},  {2, 51},
+                          {23, 31}, {23, 51}, {19, 77}, {12, 19}, {12, 61}};
+
+constexpr int board_width = 79;
+constexpr int wall_colour = 4;
+constexpr int status_colour = 9;  // the status line's first colours
+constexpr int pill_colour = 26;
+
+}  // namespace
+
+void draw_board(Screen& screen, const ColourMap& colours) {
+    screen.set_colours(colours[wall_colour]);
+    screen.move_cursor(24, 1);
+    screen.write_formatted("&", repeat_glyph(board_width, 223));
+    screen.move_cursor(1, 1);
+    screen.write_text(repeat_glyph(board_width, 220));
+    int row = 2;
+    for (const char* text : maze_rows) {
+        screen.move_cursor(row++, 1);
+        screen.write_text(cp437_from_utf8(text));
+    }
+    screen.set_colours(pill_colour, 0);
+    for (const Pill& p : pills) {
+        screen.move_cursor(p.row, p.column - 1);
+        screen.write_text(concat(glyph_string(32), glyph_string(249)));
+    }
+    screen.set_colours(colours[status_colour], 0);
+}
+
+}  // namespace zumi

@@ -1,0 +1,30 @@
+#include "game/flow/game.h"
+
+namespace zumi {
+
+ColourMap build_colour_map(std::uint8_t equipment) {
+    ColourMap map{};
+    const bool mono = (equipment & 0x30) == 0x30;
+    for (int n = 0; n < 16; ++n) {
+        map[static_cast<std::size_t>(n)] =
+            static_cast<std::uint8_t>(!mono ? n : n == 0 ? 0 : n <= 8 ? 7 : 15);
+    }
+    return map;
+}
+
+Game::Game(Platform& platform_, Events& listener, Speaker& speaker, std::uint8_t equipment,
+           Tick limit, std::int64_t start_hundredths)
+    : events(listener),
+      platform(platform_),
+      timeline(platform_, keyboard, limit, start_hundredths),
+      colour_map(build_colour_map(equipment)),
+      sound(timeline, keyboard, speaker, listener, music) {
+    keyboard.on_break([this] { sound.stop_sound(); });
+}
+
+void play_music(Game& game, std::string_view text) {
+    zumi::play_music(text, game.music,
+                     [&game](std::uint16_t units, std::uint16_t hz) { game.sound.queue_sound(units, hz); });
+}
+
+}  // namespace zumi

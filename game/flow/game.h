@@ -1,0 +1,49 @@
+#pragma once
+// All the state of one run of the program, made once by the run and shared by the rules.
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "game/actors/actors.h"
+#include "game/board/board.h"
+#include "ground/events.h"
+#include "ground/timeline.h"
+#include "game/input/keyboard.h"
+#include "game/input/random.h"
+#include "game/screen/screen.h"
+#include "game/sound/music.h"
+#include "game/sound/sound_queue.h"
+
+namespace zumi {
+
+class Speaker;
+
+// The display kind as the PC's equipment byte gives it: bits 4 and 5 both set mean monochrome.
+inline constexpr std::uint8_t colour_display = 0x20;
+inline constexpr std::uint8_t mono_display = 0x30;
+
+ColourMap build_colour_map(std::uint8_t equipment);
+
+struct Game {
+    Game(Platform& platform, Events& listener, Speaker& speaker, std::uint8_t equipment,
+         Tick limit, std::int64_t start_hundredths);
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    Events& events;
+    Platform& platform;
+    Keyboard keyboard;
+    Timeline timeline;
+    Screen screen;
+    const ColourMap colour_map;
+    MusicState music;
+    SoundQueue sound;
+    Random random;
+    Actors actors;
+    std::int16_t speed_count = 0;
+    int player_steps = 0;  // counted over the whole run, later games included
+};
+
+void play_music(Game& game, std::string_view text);
+
+}  // namespace zumi

@@ -1,0 +1,44 @@
+#include "game/flow/flow.h"
+#include "game/flow/game.h"
+
+namespace zumi {
+
+namespace {
+
+// One game, from the title to its end.
+void play_game(Game& game) {
+    title_sequence(game);
+    draw_board(game.screen, game.colour_map);
+    setup_round(game);
+    bind_arrow_keys(game);
+    try {
+        round_loop(game);
+    } catch (const GameOver& over) {
+        if (over.won) win_sequence(game);
+    }
+}
+
+}  // namespace
+
+EndReason run_program(Game& game) {
+    EndReason why{};
+    try {
+        for (;;) {
+            play_game(game);
+            replay_question(game);
+        }
+    } catch (const ProgramEnd& end) {
+        why = end.why;
+    }
+    if (const std::string_view message = end_message(why); !message.empty()) {
+        Screen& s = game.screen;
+        if (s.cursor_column() != 1) s.new_line();
+        s.write_text(message);
+        s.new_line();
+    }
+    game.sound.stop_sound();
+    game.events.program_ended(game.timeline.now(), why, game.screen);
+    return why;
+}
+
+}  // namespace zumi

@@ -1,0 +1,197 @@
+#include "game/sound/square_synth.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+namespace zumi {
+
+namespace {
+
+constexpr std::size_t taps = 2 * edge_reach;
+constexpr std::size_t phases = 512;  // table rows per sample of edge position
+
+// A band-limited unit step: the running integral of a Kaiser-windowed sinc low-pass, whose
+// stop band starts at the Nyquist frequency. Row j, column c holds the step at
+// -edge_reach + c + j / phases samples from the edge; row `phases` closes the last interval.
+class StepTable {
+public:
+    StepTable() {
+        constexpr double cutoff = 0.44;  // cycles a sample: about 21 kHz, -6 dB
+        constexpr double beta = 8.0;     // about 80 dB down in the stop band
+        constexpr int fine = 4;          // integration steps per table step
+        const double reach = static_cast<double>(edge_reach);
+        const auto kernel = [&](double t) {
+            const double x = 2 * cutoff * t;
+            const double sinc = x == 0 ? 1 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+            const double r = t / reach;
+            return 2 * cutoff * sinc * bessel_i0(beta * std::sqrt(std::max(0.0, 1 - r * r))) /
+                   bessel_i0(beta);
+        };
+        constexpr std::size_t points = taps * phases;
+        std::vector<double> step(points + 1, 0.0);
+        const double dt = 1.0 / (phases * fine);
+        double sum = 0, prev = kernel(-reach);
+        for (std::size_t i = 1; i <= points; ++i) {
+            for (int k = 1; k <= fine; ++k) {
+                const double t = -reach + (static_cast<double>((i - 1) * fine) + k) * dt;
+                const double cur = kernel(t);
+                sum += (prev + cur) * dt / 2;
+                prev = cur;
+            }
+            step[i] = sum;
+        }
+        for (std::size_t j = 0; j <= phases; ++j)
+            for (std::size_t c = 0; c < taps; ++c)
+                rows_[j][c] = static_cast<float>(step[c * phases + j] / sum);
+    }
+
+    const std::array<float, taps>& row(std::size_t j) const { return rows_[j]; }
+
+private:
+    static double bessel_i0(double x) {
+        double term = 1, sum = 1;
+        for (int k = 1; term > 1e-12 * sum; ++k) {
+            term *= (x / (2 * k)) * (x / (2 * k));
+            sum += term;
+        }
+        return sum;
+    }
+
+    std::array<std::array<float, taps>, phases + 1> rows_{};
+};
+
+const StepTable& step_table() {
+    static const StepTable table;
+    return table;
+}
+
+// Edge times are kept in half ticks, so that the halves of an odd divisor stay exact.
+constexpr Tick half_ticks_per_second = 2 * ticks_per_second;
+
+std::int64_t half_ticks_floor(std::int64_t sample) {
+    if (sample <= 0) return 0;
+    return static_cast<std::int64_t>(static_cast<Tick>(sample) * half_ticks_per_second / sample_rate);
+}
+
+}  // namespace
+
+float square_amplitude(int volume) {
+    constexpr float loudest = 20000;  // leaves room for the edges' overshoot
+    return loudest * static_cast<float>(std::clamp(volume, 0, 100)) / 100;
+}
+
+ToneTrack::ToneTrack(std::size_t capacity, Room room) : room_(room), mix_(block + 1), steps_(block + 1) {
+    entries_.reserve(capacity);
+    step_table();  // built here, never first on a real-time thread
+}
+
+bool ToneTrack::play(Tick start, Tick end, std::uint16_t hz) {
+    stop(start);
+    if (room_ == Room::fixed && entries_.size() == entries_.capacity()) {
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+        if (entries_.size() == entries_.capacity()) return false;
+    }
+    if (end > start) entries_.push_back({start, end, hz});
+    return true;
+}
+
+void ToneTrack::stop(Tick at) {
+    while (!empty() && entries_.back().start >= at) entries_.pop_back();
+    if (!empty() && entries_.back().end > at) entries_.back().end = at;
+}
+
+void ToneTrack::forget_before(std::int64_t first) {
+    while (!empty() && samples_before(entries_[head_].end) + edge_reach < first) ++head_;
+    if (empty()) {
+        entries_.clear();
+        head_ = 0;
+    } else if (head_ >= 64 && head_ > entries_.size() / 2) {
+        entries_.erase(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+}
+
+void ToneTrack::render(std::int64_t first, std::span<std::int16_t> out, float amplitude) {
+    for (std::size_t done = 0; done < out.size();) {
+        const std::size_t n = std::min(block, out.size() - done);
+        const std::int64_t at = first + static_cast<std::int64_t>(done);
+        render_block(at, n);
+        float level = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            level += steps_[i];
+            const float v = std::round((level + mix_[i]) * amplitude);
+            out[done + i] = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+        }
+        done += n;
+    }
+}
+
+void ToneTrack::render_block(std::int64_t first, std::size_t n) {
+    std::fill(mix_.begin(), mix_.end(), 0.0f);
+    std::fill(steps_.begin(), steps_.end(), 0.0f);
+    const std::int64_t last = first + static_cast<std::int64_t>(n);
+    for (std::size_t i = head_; i < entries_.size(); ++i) {
+        const ToneEntry& e = entries_[i];
+        if (samples_before(e.start) - edge_reach > last) break;
+        if (samples_before(e.end) + edge_reach < first) continue;
+        add_entry(e, first, n);
+    }
+}
+
+// The entry is a square from +1 at its start, flipping every half divisor, back to 0 at its
+// end; each of those edges is one band-limited step. Edges before the window only set the
+// level it starts from.
+void ToneTrack::add_entry(const ToneEntry& entry, std::int64_t first, std::size_t n) {
+    if (entry.hz == 0) return;
+    const Tick divisor = timer_divisor(entry.hz);
+    // At or above the Nyquist frequency a band-limited square has nothing left.
+    if (ticks_per_second >= divisor * (sample_rate / 2)) return;
+
+    const auto len = static_cast<std::int64_t>(n);
+    const Tick lo = static_cast<Tick>(half_ticks_floor(first - edge_reach));
+    const Tick hi = static_cast<Tick>(half_ticks_floor(first + len + edge_reach) + 1);
+    const Tick start = 2 * entry.start, end = 2 * entry.end;
+    if (end < lo || start >= hi) return;
+
+    const StepTable& table = step_table();
+    const auto edge = [&](Tick at, float delta) {
+        const Tick scaled = at * sample_rate;
+        const auto whole = static_cast<std::int64_t>(scaled / half_ticks_per_second);
+        const double frac =
+            static_cast<double>(scaled % half_ticks_per_second) / static_cast<double>(half_ticks_per_second);
+        const double from = static_cast<double>(whole - first) + frac;  // edge, in window samples
+        const auto c0 = static_cast<std::int64_t>(std::ceil(from - static_cast<double>(edge_reach)));
+        const double pos = (static_cast<double>(c0 + edge_reach) - from) * phases;
+        const std::size_t j = std::min(phases - 1, static_cast<std::size_t>(std::max(0.0, pos)));
+        const auto f = static_cast<float>(pos - static_cast<double>(j));
+        const auto& r0 = table.row(j);
+        const auto& r1 = table.row(j + 1);
+        const std::int64_t c_end = std::min<std::int64_t>(static_cast<std::int64_t>(taps), len - c0);
+        for (std::int64_t c = std::max<std::int64_t>(0, -c0); c < c_end; ++c) {
+            const auto k = static_cast<std::size_t>(c);
+            mix_[static_cast<std::size_t>(c0 + c)] += delta * (r0[k] + f * (r1[k] - r0[k]));
+        }
+        const std::int64_t settled = c0 + static_cast<std::int64_t>(taps);
+        if (settled < len) steps_[static_cast<std::size_t>(std::max<std::int64_t>(0, settled))] += delta;
+    };
+
+    const Tick flips = (end - start - 1) / divisor;  // toggles strictly inside the entry
+    Tick k = 1;
+    if (start >= lo) {
+        edge(start, 1);
+    } else {
+        k = std::min(flips + 1, (lo - start + divisor - 1) / divisor);
+        steps_[0] += (k - 1) % 2 == 0 ? 1.0f : -1.0f;
+    }
+    for (; k <= flips; ++k) {
+        const Tick at = start + k * divisor;
+        if (at >= hi) return;
+        edge(at, k % 2 == 1 ? -2.0f : 2.0f);
+    }
+    if (end < hi) edge(end, flips % 2 == 0 ? -1.0f : 1.0f);
+}
+
+}  // namespace zumi

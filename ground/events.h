@@ -1,0 +1,31 @@
+#pragma once
+// Moments of the game worth telling: the headless trace prints them, a record keeps some.
+// Every method does nothing unless a listener wants it.
+#include <cstdint>
+
+#include "ground/program_end.h"
+#include "ground/timeline.h"
+
+namespace zumi {
+
+struct Game;
+class Screen;
+
+enum class Question { speed, replay };
+
+class Events {
+public:
+    virtual ~Events() = default;
+    virtual void sound_queued(Tick, std::uint16_t /*units*/, std::uint16_t /*hz*/) {}
+    virtual void sound_stopped(Tick) {}
+    virtual void question_polling(Tick, Question) {}
+    virtual void question_answered(Tick, Question, char /*answer*/) {}
+    virtual void player_step_ended(Tick, int /*step*/, const Game&) {}
+    virtual void ghost_step_ended(Tick, int /*player_step*/, int /*k*/, const Game&) {}
+    virtual void encounter_decided(Tick, bool /*eaten*/) {}
+    virtual void win_started(Tick) {}
+    virtual void replay_started(Tick) {}
+    virtual void program_ended(Tick, EndReason, const Screen&) {}
+};
+
+}  // namespace zumi

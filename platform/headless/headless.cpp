@@ -1,0 +1,125 @@
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+
+#include "game/flow/game.h"
+#include "game/screen/cp437.h"
+
+namespace zumi {
+
+HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace)
+    : out_(trace), playback_(script) {
+    for (const When& w : script.screens) dumps_.push_back(Dump{w});
+    // Screens due by time come out in time order, whatever order the script lists them in.
+    // (The others are printed at their moments; where they stand among these does not matter.)
+    std::stable_sort(dumps_.begin(), dumps_.end(), [](const Dump& a, const Dump& b) {
+        const bool a_tick = a.when.kind == When::Kind::tick, b_tick = b.when.kind == When::Kind::tick;
+        return a_tick != b_tick ? a_tick : a_tick && a.when.value < b.when.value;
+    });
+}
+
+void HeadlessMachine::attach(const Screen& screen) {
+    screen_ = &screen;
+    for (Dump& d : dumps_) {
+        if (d.when.kind == When::Kind::tick && d.when.value == 0) {
+            print_screen(0, screen);
+            d.printed = true;
+        }
+    }
+}
+
+Tick HeadlessMachine::next_due(Tick now, Tick until) { return playback_.next_due(now, until); }
+
+int HeadlessMachine::take_presses(Tick t, KeyInput& keyboard) {
+    for (Dump& d : dumps_) {
+        if (!d.printed && d.when.kind == When::Kind::tick && d.when.value <= t) {
+            print_screen(d.when.value, *screen_);
+            d.printed = true;
+        }
+    }
+    return playback_.take(t, keyboard);
+}
+
+bool HeadlessMachine::presses_exhausted() const { return playback_.exhausted(); }
+
+void HeadlessMachine::print_screens_at(When::Kind kind, std::uint64_t n, Tick t) {
+    for (Dump& d : dumps_) {
+        if (!d.printed && d.when.kind == kind && d.when.value == n) {
+            print_screen(t, *screen_);
+            d.printed = true;
+        }
+    }
+}
+
+void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
+    out_ << "SCREEN " << t << '\n';
+    for (int r = 1; r <= Screen::rows; ++r) out_ << cp437_to_utf8(screen.row_glyphs(r)) << '\n';
+    static constexpr char hex[] = "0123456789abcdef";
+    for (int r = 1; r <= Screen::rows; ++r) {
+        std::string line;
+        for (int c = 1; c <= Screen::columns; ++c) {
+            const std::uint8_t a = screen.cell_attribute(r, c);
+            line += hex[a >> 4];
+            line += hex[a & 15];
+        }
+        out_ << line << '\n';
+    }
+    out_ << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column() << '\n';
+}
+
+void HeadlessMachine::print_state(const Game& game) {
+    const Actors& a = game.actors;
+    out_ << a.lives << ' ' << a.dots_left << ' ' << a.round_clock_base;
+    for (int i = player; i <= last_ghost; ++i) {
+        const Actor& r = a[i];
+        out_ << ' ' << r.row << ',' << r.x << ',' << r.move_dy << ',' << r.move_dx << ',' << r.want_dy
+             << ',' << r.want_dx << ',' << r.colour << ','
+             << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
+    }
+    out_ << ' ' << hash_text(game.screen.hash()) << '\n';
+}
+
+void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
+    out_ << "S " << t << ' ' << units << ' ' << hz << '\n';
+}
+
+void HeadlessMachine::sound_stopped(Tick t) { out_ << "X " << t << '\n'; }
+
+void HeadlessMachine::question_polling(Tick t, Question question) {
+    playback_.question_polling(t, question);
+    print_screens_at(When::Kind::question, playback_.questions(), t);
+}
+
+void HeadlessMachine::question_answered(Tick t, Question question, char answer) {
+    out_ << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer << '\n';
+}
+
+void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
+    out_ << "P " << t << ' ' << step << ' ';
+    print_state(game);
+    playback_.player_step_ended(t, step, game);
+    print_screens_at(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
+}
+
+void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Game& game) {
+    out_ << "G " << t << ' ' << player_step << ' ' << k << ' ';
+    print_state(game);
+}
+
+void HeadlessMachine::encounter_decided(Tick t, bool eaten) {
+    out_ << "E " << t << (eaten ? " eaten" : " caught") << '\n';
+}
+
+void HeadlessMachine::win_started(Tick t) { out_ << "W " << t << '\n'; }
+
+void HeadlessMachine::replay_started(Tick t) { out_ << "R " << t << '\n'; }
+
+void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen) {
+    print_screen(t, screen);
+    out_ << "END " << t << ' ' << end_word(why);
+    if (why == EndReason::desync) out_ << " p" << playback_.desync_step();
+    out_ << '\n';
+    out_.flush();
+}
+
+}  // namespace zumi

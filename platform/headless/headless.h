@@ -1,0 +1,51 @@
+#pragma once
+// The headless machine: presses come from a script at their moments, nothing waits for the
+// wall clock, and every moment worth telling goes to the trace.
+#include <ostream>
+#include <vector>
+
+#include "ground/events.h"
+#include "platform/headless/press_schedule.h"
+#include "platform/headless/script.h"
+#include "ground/timeline.h"
+
+namespace zumi {
+
+class HeadlessMachine final : public Platform, public Events {
+public:
+    HeadlessMachine(const Script& script, std::ostream& trace);
+    // The screen that time-due dumps show; screens due at tick 0 are printed here.
+    void attach(const Screen& screen);
+
+    Tick next_due(Tick now, Tick until) override;
+    int take_presses(Tick t, KeyInput& keyboard) override;
+    bool presses_exhausted() const override;
+
+    void sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) override;
+    void sound_stopped(Tick t) override;
+    void question_polling(Tick t, Question question) override;
+    void question_answered(Tick t, Question question, char answer) override;
+    void player_step_ended(Tick t, int step, const Game& game) override;
+    void ghost_step_ended(Tick t, int player_step, int k, const Game& game) override;
+    void encounter_decided(Tick t, bool eaten) override;
+    void win_started(Tick t) override;
+    void replay_started(Tick t) override;
+    void program_ended(Tick t, EndReason why, const Screen& screen) override;
+
+private:
+    struct Dump {
+        When when;
+        bool printed = false;
+    };
+    // A pN or qN moment has come: its screens are printed.
+    void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
+    void print_screen(Tick t, const Screen& screen);
+    void print_state(const Game& game);
+
+    std::ostream& out_;
+    const Screen* screen_ = nullptr;
+    ScriptPlayback playback_;
+    std::vector<Dump> dumps_;
+};
+
+}  // namespace zumi

@@ -1,0 +1,72 @@
+#pragma once
+// The presses of a script, each due from its moment on: a tick, or the end of player step N,
+// or the start of question N, once that moment has come. And the script's side of a run it
+// drives: the moments counted as the game tells them, and the expected hashes checked.
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "ground/events.h"
+#include "platform/headless/script.h"
+#include "ground/timeline.h"
+
+namespace zumi {
+
+class KeyInput;
+
+class PressSchedule {
+public:
+    explicit PressSchedule(const std::vector<ScriptPress>& presses);
+
+    // A pN or qN moment has come: its presses are due from now on.
+    void moment(When::Kind kind, std::uint64_t n);
+    // The earliest tick in (now, until] at which a press is due, or `until`.
+    Tick next_due(Tick now, Tick until) const;
+    // Hands every press due by t to the keyboard, in script order; returns how many.
+    int take(Tick t, KeyInput& keyboard);
+    // Every press has been taken (one whose moment can no longer come still counts as to come).
+    bool exhausted() const { return untaken_ == 0; }
+
+private:
+    std::vector<ScriptPress> presses_;
+    std::vector<std::size_t> by_tick_;  // the presses due at a tick, soonest first
+    std::size_t next_by_tick_ = 0;      // those before it are taken
+    std::map<std::pair<When::Kind, std::uint64_t>, std::vector<std::size_t>> by_moment_;
+    std::vector<std::size_t> at_moment_;  // the pN and qN presses whose moment has come
+    std::size_t untaken_ = 0;
+};
+
+// A script played into a game, as the game's listener: the end of player step N is checked
+// against the hashes the script expects of it and lets the pN presses go, the start of
+// question N lets the qN presses go. The headless machine and a replay in the terminal both
+// take their presses from one.
+class ScriptPlayback final : public Events {
+public:
+    // ends_with_record: once every press is taken and the last expected step has passed, the
+    // program ends as exhausted (a record cut short stops there instead of playing on).
+    explicit ScriptPlayback(const Script& script, bool ends_with_record = false);
+
+    Tick next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
+    int take(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }
+    bool exhausted() const { return presses_.exhausted(); }
+
+    // Ends the program with a desync when the step's hash is not one the script expects.
+    void player_step_ended(Tick t, int step, const Game& game) override;
+    void question_polling(Tick t, Question question) override;
+
+    // How many questions have started polling.
+    std::uint64_t questions() const { return questions_; }
+    // The player step whose hash parted from the script's, after a desync.
+    std::uint64_t desync_step() const { return desync_step_; }
+
+private:
+    PressSchedule presses_;
+    std::vector<Expect> expects_;  // by step; a record has one for every step
+    std::size_t next_expect_ = 0;  // those before it are checked, or their step had no P line
+    std::uint64_t questions_ = 0;
+    std::uint64_t desync_step_ = 0;
+    bool ends_with_record_;
+};
+
+}  // namespace zumi

@@ -1,0 +1,52 @@
+#include "platform/headless/recorder.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "game/flow/game.h"
+#include "platform/headless/script.h"
+
+namespace zumi {
+
+namespace {
+std::string start_text(std::int64_t hundredths) {
+    char text[16];
+    const auto s = hundredths / 100;
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d.%02d", static_cast<int>(s / 3600),
+                  static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), static_cast<int>(hundredths % 100));
+    return text;
+}
+}  // namespace
+
+Recorder::Recorder(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+    if (!file_) throw RecordError("cannot create " + path + ": " + std::strerror(errno));
+}
+
+Recorder::~Recorder() { std::fclose(file_); }
+
+void Recorder::attach(Game& game, std::uint8_t equipment, std::int64_t start_hundredths) {
+    line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
+    line("# or check it with zumidox --headless --script FILE.");
+    line(equipment == mono_display ? "display mono" : "display colour");
+    line("start " + start_text(start_hundredths));
+    // The terminal game has no time limit: a hundred days stand in for none.
+    line("limit 8640000");
+    game.keyboard.on_press([this, &game](const Key& key) {
+        char buffer[2];
+        const std::string_view name = key_name(key, buffer);
+        if (name.empty()) return;  // a key no script can name never reaches the game
+        line("at " + std::to_string(game.timeline.now()) + "t press " + std::string(name));
+    });
+}
+
+void Recorder::player_step_ended(Tick, int step, const Game& game) {
+    line("at p" + std::to_string(step) + " expect " + hash_text(game.screen.hash()));
+}
+
+void Recorder::line(const std::string& text) {
+    if (!error_.empty()) return;
+    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0)
+        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+}
+
+}  // namespace zumi

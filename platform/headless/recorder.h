@@ -1,0 +1,44 @@
+#pragma once
+// A record of a game as it is played: a script that replays it exactly. The display kind, the
+// start time, every press with the tick at which the keyboard side took it, and after every
+// player step the cell hash it must end with. Written and flushed line by line as the game
+// goes, so that a game cut short keeps its record up to its last press.
+#include <cstdint>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "ground/events.h"
+
+namespace zumi {
+
+struct RecordError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class Recorder final : public Events {
+public:
+    // Throws RecordError when the file cannot be created.
+    explicit Recorder(const std::string& path);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    // Starts the record of a game made with this display kind and start time: writes them, and
+    // keeps every press the game's keyboard takes from now on.
+    void attach(Game& game, std::uint8_t equipment, std::int64_t start_hundredths);
+
+    void player_step_ended(Tick t, int step, const Game& game) override;
+
+    // The first write that failed ("cannot write FILE: reason"), or empty. Writing stops there.
+    const std::string& error() const { return error_; }
+
+private:
+    void line(const std::string& text);
+
+    std::string path_;
+    std::FILE* file_;
+    std::string error_;
+};
+
+}  // namespace zumi

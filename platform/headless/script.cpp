@@ -1,0 +1,178 @@
+#include "platform/headless/script.h"
+
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string_view>
+
+namespace zumi {
+
+namespace {
+
+struct Fault {
+    std::string what;
+};
+
+bool all_digits(std::string_view s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+Fault bad(const char* what, std::string_view s) {
+    return Fault{std::string("bad ") + what + " \"" + std::string(s) + "\""};
+}
+
+// Digits after digits, refused before they wrap.
+std::uint64_t append_digits(std::uint64_t n, std::string_view digits, const char* what, std::string_view s) {
+    constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    for (char c : digits) {
+        const auto d = static_cast<std::uint64_t>(c - '0');
+        if (n > (most - d) / 10) throw Fault{std::string(what) + " \"" + std::string(s) + "\" too large"};
+        n = n * 10 + d;
+    }
+    return n;
+}
+
+std::uint64_t whole_number(std::string_view s, const char* what) {
+    if (!all_digits(s)) throw bad(what, s);
+    return append_digits(0, s, what, s);
+}
+
+// A decimal number with up to `decimals` places, scaled by 10^decimals.
+std::uint64_t fixed_point(std::string_view s, int decimals, const char* what) {
+    const auto point = s.find('.');
+    const std::string_view whole = s.substr(0, point);
+    std::string fraction = point == std::string_view::npos ? "" : std::string(s.substr(point + 1));
+    if (point != std::string_view::npos && (fraction.empty() || fraction.size() > static_cast<std::size_t>(decimals)))
+        throw bad(what, s);
+    if (!fraction.empty() && !all_digits(fraction)) throw bad(what, s);
+    fraction.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    return append_digits(whole_number(whole, what), fraction, what, s);
+}
+
+Tick micros_to_ticks(std::uint64_t micros) {
+    if (micros > std::numeric_limits<std::uint64_t>::max() / ticks_per_second) throw Fault{"time too large"};
+    return micros * ticks_per_second / 1000000;
+}
+
+When parse_when(std::string_view s) {
+    if (s.size() > 1 && (s[0] == 'p' || s[0] == 'q')) {
+        const std::uint64_t n = whole_number(s.substr(1), "moment");
+        if (n == 0) throw Fault{"bad moment \"" + std::string(s) + "\": steps and questions count from 1"};
+        return When{s[0] == 'p' ? When::Kind::player_step : When::Kind::question, n};
+    }
+    if (!s.empty() && s.back() == 't') return When{When::Kind::tick, whole_number(s.substr(0, s.size() - 1), "time")};
+    return When{When::Kind::tick, micros_to_ticks(fixed_point(s, 3, "time"))};
+}
+
+std::int64_t parse_start(std::string_view s) {
+    // HH:MM:SS.CC
+    if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') throw Fault{"bad start time \"" + std::string(s) + "\" (HH:MM:SS.CC)"};
+    const auto h = whole_number(s.substr(0, 2), "start time");
+    const auto m = whole_number(s.substr(3, 2), "start time");
+    const auto sec = whole_number(s.substr(6, 2), "start time");
+    const auto cc = whole_number(s.substr(9, 2), "start time");
+    if (h > 23 || m > 59 || sec > 59) throw Fault{"start time \"" + std::string(s) + "\" out of range"};
+    return static_cast<std::int64_t>(((h * 60 + m) * 60 + sec) * 100 + cc);
+}
+
+std::uint64_t parse_hash(std::string_view s) {
+    std::uint64_t h = 0;
+    if (s.size() != 16) throw Fault{"bad hash \"" + std::string(s) + "\" (16 hexadecimal digits)"};
+    for (char c : s) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0) throw Fault{"bad hash \"" + std::string(s) + "\" (16 hexadecimal digits)"};
+        h = h << 4 | static_cast<std::uint64_t>(digit);
+    }
+    return h;
+}
+
+std::vector<std::string_view> words_of(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t j = i;
+        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
+        if (j > i) words.push_back(line.substr(i, j - i));
+        i = j;
+    }
+    return words;
+}
+
+void expect_words(const std::vector<std::string_view>& w, std::size_t n) {
+    if (w.size() != n) throw Fault{"\"" + std::string(w[0]) + "\" takes " + std::to_string(n - 1) + (n == 2 ? " word" : " words")};
+}
+
+void parse_line(std::string_view line, Script& script) {
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const auto w = words_of(line);
+    if (w.empty()) return;
+    if (w[0] == "display") {
+        expect_words(w, 2);
+        if (w[1] == "colour") script.equipment = 0x20;
+        else if (w[1] == "mono") script.equipment = 0x30;
+        else throw Fault{"unknown display \"" + std::string(w[1]) + "\" (colour or mono)"};
+    } else if (w[0] == "start") {
+        expect_words(w, 2);
+        script.start_hundredths = parse_start(w[1]);
+    } else if (w[0] == "limit") {
+        expect_words(w, 2);
+        script.limit = micros_to_ticks(fixed_point(w[1], 6, "limit"));
+    } else if (w[0] == "at") {
+        if (w.size() < 3) throw Fault{"\"at\" needs a moment and \"press KEY\" or \"screen\""};
+        const When when = parse_when(w[1]);
+        if (w[2] == "screen") {
+            expect_words(w, 3);
+            script.screens.push_back(when);
+        } else if (w[2] == "press") {
+            expect_words(w, 4);
+            const auto key = key_from_name(w[3]);
+            if (!key) throw Fault{"unknown key \"" + std::string(w[3]) + "\""};
+            script.presses.push_back(ScriptPress{when, *key});
+        } else if (w[2] == "expect") {
+            expect_words(w, 4);
+            if (when.kind != When::Kind::player_step) throw Fault{"\"expect\" goes with a pN moment"};
+            script.expects.push_back(Expect{when.value, parse_hash(w[3])});
+        } else {
+            throw Fault{"unknown action \"" + std::string(w[2]) + "\" (press, screen or expect)"};
+        }
+    } else {
+        throw Fault{"unknown directive \"" + std::string(w[0]) + "\""};
+    }
+}
+
+}  // namespace
+
+std::string hash_text(std::uint64_t hash) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string text(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = hex[hash & 15];
+    return text;
+}
+
+Script parse_script(std::istream& in, const std::string& file_name) {
+    Script script;
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        try {
+            parse_line(line, script);
+        } catch (const Fault& fault) {
+            throw ScriptError(file_name + ":" + std::to_string(number) + ": " + fault.what);
+        }
+    }
+    return script;
+}
+
+Script load_script(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ScriptError(path + ": cannot open the script");
+    return parse_script(in, path);
+}
+
+}  // namespace zumi

@@ -1,0 +1,95 @@
+#include "platform/terminal/sdl_speaker.h"
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <span>
+#include <thread>
+
+#include "platform/live/real_clock.h"
+
+namespace zumi {
+
+namespace {
+
+// 10 ms: short enough for the latency, long enough for a busy machine; a whole number of
+// milliseconds, which SDL's file driver paces itself by.
+constexpr int block_samples = 480;
+
+// Some audio libraries under SDL (ALSA's) write their complaints straight to stderr. While
+// SDL looks for a device, stderr goes nowhere.
+class QuietStderr {
+public:
+    QuietStderr() : saved_(::dup(STDERR_FILENO)) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDERR_FILENO);
+            ::close(null);
+        }
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+void discard_log(void*, int, SDL_LogPriority, const char*) {}
+
+}  // namespace
+
+SdlSpeaker::SdlSpeaker(const RealClock& clock, int volume) : clock_(clock), live_(volume, block_samples) {}
+
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume, std::string& why_not) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the break key is the game's
+    SDL_LogSetOutputFunction(discard_log, nullptr);
+    const QuietStderr quiet;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        why_not = std::string("no audio device: ") + SDL_GetError();
+        return nullptr;
+    }
+    std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(clock, volume));
+    SDL_AudioSpec want{};
+    want.freq = static_cast<int>(sample_rate);
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = block_samples;
+    want.callback = &SdlSpeaker::callback;
+    want.userdata = speaker.get();
+    SDL_AudioSpec have{};
+    speaker->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (speaker->device_ == 0) {
+        why_not = std::string("no audio device: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_PauseAudioDevice(speaker->device_, 0);
+    return speaker;
+}
+
+SdlSpeaker::~SdlSpeaker() {
+    if (device_ != 0) {
+        // Whatever a game that quit at once left queued ends now; what has sounded leaves.
+        live_.stop(clock_.tick_now());
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (!live_.drained() && std::chrono::steady_clock::now() < give_up)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        SDL_CloseAudioDevice(device_);
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void SdlSpeaker::callback(void* self, std::uint8_t* stream, int bytes) {
+    auto& speaker = *static_cast<SdlSpeaker*>(self);
+    const std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
+                                      static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
+    speaker.live_.fill(out, speaker.clock_.tick_now());
+}
+
+}  // namespace zumi

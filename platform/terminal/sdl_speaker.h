@@ -1,0 +1,40 @@
+#pragma once
+// The sound device, through SDL2's audio alone: SDL's audio thread asks a LiveSpeaker for its
+// blocks, placed by the game's real-time clock.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/live/live_speaker.h"
+#include "ground/speaker.h"
+
+namespace zumi {
+
+class RealClock;
+
+class SdlSpeaker final : public Speaker {
+public:
+    // Null, with why_not set ("no audio device: ..."), when no device can be had. Whatever
+    // the audio system says on the way is kept off the screen.
+    static std::unique_ptr<SdlSpeaker> open(const RealClock& clock, int volume, std::string& why_not);
+    // Lets the last sounds leave (a moment at most), then closes the device.
+    ~SdlSpeaker() override;
+    SdlSpeaker(const SdlSpeaker&) = delete;
+    SdlSpeaker& operator=(const SdlSpeaker&) = delete;
+
+    void play(Tick start, std::uint16_t units, std::uint16_t hz) override { live_.play(start, units, hz); }
+    void stop(Tick at) override { live_.stop(at); }
+
+    // How far, in samples, the stream runs behind the clock (see LiveSpeaker).
+    std::int64_t latency() const { return live_.latency(); }
+
+private:
+    SdlSpeaker(const RealClock& clock, int volume);
+    static void callback(void* self, std::uint8_t* stream, int bytes);
+
+    const RealClock& clock_;
+    LiveSpeaker live_;
+    std::uint32_t device_ = 0;
+};
+
+}  // namespace zumi

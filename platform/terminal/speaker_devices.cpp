@@ -1,0 +1,46 @@
+#include "platform/terminal/speaker_devices.h"
+
+#include "platform/terminal/sdl_speaker.h"
+#include "platform/wav/wav_writer.h"
+
+namespace zumi {
+
+namespace {
+
+class RunSpeakers final : public Speakers, private Speaker {
+public:
+    // The file first: one that cannot be written refuses the run before a device is opened.
+    explicit RunSpeakers(const SpeakerSetup& setup) {
+        if (!setup.wav.empty()) wav_ = std::make_unique<WavSpeaker>(setup.wav, setup.volume);
+        if (setup.device) {
+            if (!setup.clock) throw std::invalid_argument("a sound device needs the real-time clock");
+            device_ = SdlSpeaker::open(*setup.clock, setup.volume, why_);
+        }
+    }
+
+    Speaker& speaker() override { return *this; }
+    std::string silence_reason() const override { return why_; }
+    std::string finish() override { return wav_ ? wav_->finish() : std::string(); }
+
+private:
+    void play(Tick start, std::uint16_t units, std::uint16_t hz) override {
+        if (wav_) wav_->play(start, units, hz);
+        if (device_) device_->play(start, units, hz);
+    }
+    void stop(Tick at) override {
+        if (wav_) wav_->stop(at);
+        if (device_) device_->stop(at);
+    }
+
+    std::unique_ptr<WavSpeaker> wav_;
+    std::unique_ptr<SdlSpeaker> device_;
+    std::string why_;
+};
+
+}  // namespace
+
+std::unique_ptr<Speakers> open_speakers(const SpeakerSetup& setup) {
+    return std::make_unique<RunSpeakers>(setup);
+}
+
+}  // namespace zumi

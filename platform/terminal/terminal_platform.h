@@ -1,0 +1,72 @@
+#pragma once
+// The timeline's platform in a terminal: the timeline's ticks follow the wall clock. At each
+// step boundary that has to wait, the screen's changed cells are drawn and the game sleeps on
+// the terminal until the boundary's wall time or a key. A terminal too small pauses the game.
+// The presses are the keys typed, or in a replay a record's, each at its own tick; there the
+// keys typed only end the replay.
+#include <chrono>
+#include <deque>
+#include <fstream>
+
+#include "platform/live/real_clock.h"
+#include "ground/timeline.h"
+#include "game/input/keys.h"
+
+namespace zumi {
+
+class Screen;
+class ScriptPlayback;
+class TerminalDisplay;
+class TerminalKeys;
+class TerminalSession;
+
+// Thrown out of the game when it must stop at once: Ctrl-\ (as SIGQUIT) or a signal; in a
+// replay also Ctrl-C (as SIGINT).
+struct StopRequest {
+    int signal;
+};
+
+// Thrown out of a replay whose viewer ends it with q or Esc.
+struct ReplayStopped {};
+
+class TerminalPlatform final : public Platform {
+public:
+    using clock = std::chrono::steady_clock;
+
+    // record: the presses of a replay, or none for the keys typed. ZUMIDOX_TIMING_LOG names a
+    // file that receives a line per wait: now, until, the tick returned and the wall time in
+    // nanoseconds since the start.
+    TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys, RealClock& ticks,
+                     ScriptPlayback* record = nullptr);
+    // The screen to draw; also looks at the terminal's size for the first time.
+    void attach(const Screen& screen);
+
+    Tick next_due(Tick now, Tick until) override;
+    int take_presses(Tick t, KeyInput& keyboard) override;
+    bool presses_exhausted() const override;
+
+private:
+    struct Typed {
+        Tick stamp;
+        Key key;
+    };
+    // Signals, a new size and the keys typed since the last look.
+    void look_at_terminal();
+    void fit_to_size();
+    bool blink_shown(clock::time_point t) const;
+    clock::time_point next_blink_flip(clock::time_point t) const;
+    Tick log(Tick now, Tick until, Tick due);
+
+    TerminalSession& session_;
+    TerminalDisplay& display_;
+    TerminalKeys& keys_;
+    RealClock& ticks_;
+    ScriptPlayback* const record_;
+    const Screen* screen_ = nullptr;
+    std::deque<Typed> typed_;
+    bool paused_ = false;
+    const clock::time_point start_;
+    std::ofstream timing_log_;
+};
+
+}  // namespace zumi

@@ -1,0 +1,184 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/flow/flow.h"
+#include "game/flow/game.h"
+#include "platform/headless/press_schedule.h"
+#include "platform/headless/recorder.h"
+#include "program/runs.h"
+#include "platform/terminal/terminal_platform.h"
+#include "platform/terminal/terminal_keys.h"
+#include "game/screen/cp437.h"
+#include "platform/terminal/terminal_display.h"
+#include "platform/terminal/terminal_session.h"
+#include "platform/terminal/speaker_devices.h"
+
+namespace zumi {
+
+namespace {
+
+struct Ending {
+    int status = 0;
+    std::string last_words;  // for standard output, once the terminal is back
+    std::string complaint;   // for standard error
+};
+
+bool any_locale_chosen() {
+    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
+    return false;
+}
+
+bool no_color_asked() {
+    const char* value = std::getenv("NO_COLOR");
+    return value != nullptr && *value != '\0';
+}
+
+// The local time of day in hundredths of a second.
+std::int64_t hundredths_now() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::int64_t in_day = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    return in_day * 100 + ms % 1000 / 10;
+}
+
+// What the screen said last, to stay above the prompt: the message of an error end, else the
+// rows that hold text (the farewell).
+std::string last_words(const Screen& screen, EndReason why) {
+    if (const std::string_view message = end_message(why); !message.empty()) return std::string(message) + '\n';
+    std::string words;
+    for (int r = 1; r <= Screen::rows; ++r) {
+        std::string row = cp437_to_utf8(screen.row_glyphs(r));
+        row.erase(row.find_last_not_of(' ') + 1);
+        if (!row.empty()) words += row + '\n';
+    }
+    return words;
+}
+
+// How a replay ends: as its game did, at the end of its record, or where it parts from it.
+Ending replay_ending(const std::string& path, const ScriptPlayback& record, const Screen& screen, EndReason why) {
+    switch (why) {
+        case EndReason::exhausted:
+        case EndReason::limit: return Ending{0, "zumidox: end of the record " + path + '\n', {}};
+        case EndReason::desync:
+            return Ending{3, {},
+                          "the record " + path + " parts from the game it recorded at player step " +
+                              std::to_string(record.desync_step())};
+        default: return Ending{exit_status(why), last_words(screen, why), {}};
+    }
+}
+
+// A game in the terminal: a new one, recorded when `recorder` is given, or the recorded game
+// of `replay`, with its display kind, its start time and its presses.
+Ending play(const Options& options, const Script* replay, Recorder* recorder, RealClock& ticks, Speaker& speaker) {
+    TerminalSession session;
+    TerminalKeys keys;
+    const bool mono = replay != nullptr ? replay->equipment == mono_display
+                                        : options.mono.value_or(session.colours() == 0 || no_color_asked());
+    const std::uint8_t equipment = mono ? mono_display : colour_display;
+    const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
+    TerminalDisplay display(session, !mono);
+    std::optional<ScriptPlayback> record;
+    if (replay != nullptr) record.emplace(*replay, true);
+    TerminalPlatform platform(session, display, keys, ticks, record ? &*record : nullptr);
+    Events no_listener;
+    Events& listener = record ? *record : recorder != nullptr ? *recorder : no_listener;
+    Game game(platform, listener, speaker, equipment, replay != nullptr ? replay->limit : no_limit, start);
+    if (recorder != nullptr) recorder->attach(game, equipment, start);
+    ticks.resume();
+    platform.attach(game.screen);
+    const EndReason why = run_program(game);
+    if (record) return replay_ending(options.replay, *record, game.screen, why);
+    return Ending{exit_status(why), last_words(game.screen, why), {}};
+}
+
+}  // namespace
+
+int run_terminal(const Options& options) {
+    std::optional<Script> replay;
+    if (!options.replay.empty()) {
+        try {
+            replay = load_script(options.replay);
+        } catch (const ScriptError& e) {
+            std::cerr << "zumidox: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::cerr << "zumidox: the game plays in a terminal, and standard input or output is not one;\n"
+                     "for a run without a terminal, use --headless --script FILE\n";
+        return 2;
+    }
+    std::setlocale(LC_ALL, "");
+    // With no locale chosen at all (a fresh machine's shell), UTF-8 is the likely truth.
+    if (!any_locale_chosen()) std::setlocale(LC_ALL, "C.UTF-8");
+    if (const std::string_view codeset = nl_langinfo(CODESET); codeset != "UTF-8") {
+        std::cerr << "zumidox: the game draws its pictures in UTF-8, but the locale's character set is "
+                  << codeset << ";\nchoose a UTF-8 locale, for example LANG=C.UTF-8\n";
+        return 2;
+    }
+    // Sound first: a WAV file that cannot be made is told on a terminal still in its normal state.
+    // The game's time begins when the game does, not while the devices open.
+    RealClock ticks;
+    ticks.pause();
+    std::unique_ptr<Speakers> speakers;
+    try {
+        speakers = open_speakers(SpeakerSetup{!options.mute, options.volume, options.wav, &ticks});
+    } catch (const SpeakerError& e) {
+        std::cerr << "zumidox: " << e.what() << '\n';
+        return 2;
+    }
+    // The record last, for making it empties the file.
+    std::optional<Recorder> recorder;
+    if (!options.record.empty()) {
+        try {
+            recorder.emplace(options.record);
+        } catch (const RecordError& e) {
+            std::cerr << "zumidox: " << e.what() << '\n';
+            return 2;
+        }
+    }
+
+    Ending ending;
+    try {
+        ending = play(options, replay ? &*replay : nullptr, recorder ? &*recorder : nullptr, ticks,
+                      speakers->speaker());
+    } catch (const TerminalError& e) {
+        ending = Ending{2, {}, e.what()};
+    } catch (const StopRequest& stop) {
+        ending = Ending{128 + stop.signal, {}, {}};
+    } catch (const ReplayStopped&) {
+        ending = Ending{0, {}, {}};
+    } catch (const std::exception& e) {
+        ending = Ending{1, {}, std::string("internal failure: ") + e.what()};
+    } catch (...) {
+        ending = Ending{1, {}, "internal failure"};
+    }
+    // The session is closed by now: the terminal is back in its normal state.
+    std::cout << ending.last_words << std::flush;
+    if (!ending.complaint.empty()) std::cerr << "zumidox: " << ending.complaint << '\n';
+    if (const std::string reason = speakers->silence_reason(); !reason.empty())
+        std::cerr << "zumidox: " << reason << '\n';
+    // A file that could not be written is a failure, whatever the game's end.
+    for (const std::string& failure : {speakers->finish(), recorder ? recorder->error() : std::string()}) {
+        if (failure.empty()) continue;
+        std::cerr << "zumidox: " << failure << '\n';
+        if (ending.status == 0) ending.status = 1;
+    }
+    return ending.status;
+}
+
+}  // namespace zumi

@@ -1,0 +1,200 @@
+#include "platform/terminal/terminal_session.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace zumi {
+
+namespace {
+
+// Signal handlers can only reach file-level state: what they need lives here.
+int wake_pipe[2] = {-1, -1};
+volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t stop_requested = 0;
+bool hung_up = false;
+SCREEN* session_screen = nullptr;
+
+termios original_modes{};
+int saved_stderr = -1;  // the terminal's stderr while the session keeps it quiet
+std::array<char, 512> reset_text{};
+std::size_t reset_length = 0;
+
+constexpr std::array<int, 5> quiet_signals = {SIGWINCH, SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+std::array<struct sigaction, quiet_signals.size()> previous_quiet{};
+std::array<struct sigaction, crash_signals.size()> previous_crash{};
+
+// Notes the signal and wakes the game from its wait through the pipe. The game then ends or
+// resizes at its next look, on its own thread, with no ncurses call made in the handler.
+void on_signal(int sig) {
+    const int saved_errno = errno;
+    if (sig == SIGWINCH) resized = 1;
+    else if (stop_requested == 0) stop_requested = sig;
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);  // a full pipe wakes anyway
+    errno = saved_errno;
+}
+
+// The program is going down: give the terminal back with what is safe in a handler (write and
+// tcsetattr), then let the signal do what it would have done.
+void on_crash(int sig) {
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, reset_text.data(), reset_length);
+    tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
+    if (saved_stderr >= 0) dup2(saved_stderr, STDERR_FILENO);
+    // On to whoever handled it before us (a crash reporter, a sanitizer), or the default.
+    for (std::size_t i = 0; i < crash_signals.size(); ++i)
+        if (crash_signals[i] == sig) sigaction(sig, &previous_crash[i], nullptr);
+    std::raise(sig);
+}
+
+void install(int sig, void (*handler)(int), int flags, struct sigaction* previous) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = flags;
+    sigaction(sig, &action, previous);
+}
+
+// The terminal's own strings that undo the session: attributes, colours, cursor, keypad and
+// alternate screen, ready for the crash handler.
+void prepare_reset_text() {
+    reset_length = 0;
+    for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
+        const char* s = tigetstr(name);
+        if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
+        const std::size_t n = std::strlen(s);
+        if (reset_length + n > reset_text.size()) break;
+        std::memcpy(reset_text.data() + reset_length, s, n);
+        reset_length += n;
+    }
+}
+
+// Libraries (the sound system's among them) may write to stderr at any time; on the terminal
+// that would land in the middle of the game's screen.
+void quiet_stderr() {
+    if (!isatty(STDERR_FILENO)) return;
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_stderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_stderr >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+void restore_stderr() {
+    if (saved_stderr < 0) return;
+    dup2(saved_stderr, STDERR_FILENO);
+    close(saved_stderr);
+    saved_stderr = -1;
+}
+
+void restore_quiet_signals() {
+    for (std::size_t i = 0; i < quiet_signals.size(); ++i)
+        sigaction(quiet_signals[i], &previous_quiet[i], nullptr);
+    for (int& fd : wake_pipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
+}
+
+}  // namespace
+
+TerminalSession::TerminalSession() {
+    if (tcgetattr(STDIN_FILENO, &original_modes) != 0)
+        throw TerminalError(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
+    if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        throw TerminalError(std::string("cannot make a pipe: ") + std::strerror(errno));
+    resized = 0;
+    stop_requested = 0;
+    hung_up = false;
+    // Before ncurses starts, so that it leaves these signals to us.
+    for (std::size_t i = 0; i < quiet_signals.size(); ++i)
+        install(quiet_signals[i], on_signal, 0, &previous_quiet[i]);
+
+    session_screen = newterm(nullptr, stdout, stdin);
+    if (session_screen == nullptr) {
+        restore_quiet_signals();
+        const char* term = std::getenv("TERM");
+        throw TerminalError(std::string("cannot drive a terminal of type \"") + (term ? term : "") +
+                            "\" (TERM)");
+    }
+    set_term(session_screen);
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    nodelay(stdscr, TRUE);
+    leaveok(stdscr, TRUE);
+    curs_set(0);
+
+    prepare_reset_text();
+    quiet_stderr();
+    for (std::size_t i = 0; i < crash_signals.size(); ++i)
+        install(crash_signals[i], on_crash, SA_RESETHAND | SA_NODEFER, &previous_crash[i]);
+}
+
+TerminalSession::~TerminalSession() {
+    for (std::size_t i = 0; i < crash_signals.size(); ++i)
+        sigaction(crash_signals[i], &previous_crash[i], nullptr);
+    curs_set(1);
+    endwin();
+    delscreen(session_screen);
+    session_screen = nullptr;
+    restore_stderr();
+    restore_quiet_signals();
+}
+
+int TerminalSession::rows() const { return LINES; }
+
+int TerminalSession::columns() const { return COLS; }
+
+int TerminalSession::colours() const {
+    if (!has_colors()) return 0;
+    const int n = tigetnum("colors");
+    return n > 0 ? n : 0;
+}
+
+void TerminalSession::wait(std::optional<clock::time_point> deadline) {
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    timespec span{};
+    timespec* timeout = nullptr;
+    if (deadline) {
+        const auto left = std::max(clock::duration::zero(), *deadline - clock::now());
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(left).count();
+        span.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+        span.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+        timeout = &span;
+    }
+    if (ppoll(fds, 2, timeout, nullptr) <= 0) return;
+    // A terminal that has hung up would wake us at once, again and again.
+    if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up = true;
+    if (fds[1].revents & POLLIN) {
+        char drain[64];
+        while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+        }
+    }
+}
+
+int TerminalSession::stop_signal() const { return stop_requested != 0 ? stop_requested : hung_up ? SIGHUP : 0; }
+
+bool TerminalSession::take_resize() {
+    if (resized == 0) return false;
+    resized = 0;
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+        resizeterm(size.ws_row, size.ws_col);
+    return true;
+}
+
+}  // namespace zumi

@@ -1,0 +1,139 @@
+#include "platform/wav/wav_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+
+namespace zumi {
+
+namespace {
+
+constexpr std::int64_t header_bytes = 44;
+// The RIFF sizes are 32-bit: about 12 hours of sound.
+constexpr std::int64_t most_samples = (0xFFFFFFFFLL - header_bytes) / 2;
+
+void put16(std::uint8_t* at, std::uint32_t v) {
+    at[0] = static_cast<std::uint8_t>(v);
+    at[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void put32(std::uint8_t* at, std::uint32_t v) {
+    put16(at, v & 0xFFFF);
+    put16(at + 2, v >> 16);
+}
+
+std::array<std::uint8_t, header_bytes> header(std::int64_t samples) {
+    const auto data = static_cast<std::uint32_t>(samples * 2);
+    std::array<std::uint8_t, header_bytes> h{};
+    std::memcpy(h.data(), "RIFF", 4);
+    put32(h.data() + 4, 36 + data);
+    std::memcpy(h.data() + 8, "WAVEfmt ", 8);
+    put32(h.data() + 16, 16);
+    put16(h.data() + 20, 1);  // PCM
+    put16(h.data() + 22, 1);  // mono
+    put32(h.data() + 24, static_cast<std::uint32_t>(sample_rate));
+    put32(h.data() + 28, static_cast<std::uint32_t>(sample_rate * 2));
+    put16(h.data() + 32, 2);
+    put16(h.data() + 34, 16);
+    std::memcpy(h.data() + 36, "data", 4);
+    put32(h.data() + 40, data);
+    return h;
+}
+
+}  // namespace
+
+WavFile::WavFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+    if (!file_) throw SpeakerError("cannot write " + path + ": " + std::strerror(errno));
+    const auto h = header(0);
+    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
+        const int error = errno;
+        std::fclose(file_);
+        throw SpeakerError("cannot write " + path + ": " + std::strerror(error));
+    }
+}
+
+WavFile::~WavFile() { close(); }
+
+bool WavFile::check(bool ok) {
+    if (!ok && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    return ok;
+}
+
+void WavFile::append(std::span<const std::int16_t> samples) {
+    if (file_ == nullptr || !error_.empty()) return;
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), most_samples - samples_));
+    std::array<std::uint8_t, 2 * 1024> bytes;
+    for (std::size_t done = 0; done < n;) {
+        const std::size_t k = std::min(n - done, bytes.size() / 2);
+        for (std::size_t i = 0; i < k; ++i)
+            put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
+        const std::size_t written = std::fwrite(bytes.data(), 2, k, file_);
+        samples_ += static_cast<std::int64_t>(written);  // the header counts what is there
+        if (!check(written == k)) return;
+        done += k;
+    }
+}
+
+void WavFile::fix_sizes() {
+    if (file_ == nullptr) return;
+    const auto h = header(samples_);
+    check(std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
+          std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0);
+}
+
+void WavFile::close() {
+    if (file_ == nullptr) return;
+    fix_sizes();
+    check(std::fclose(file_) == 0);
+    file_ = nullptr;
+}
+
+WavSpeaker::WavSpeaker(const std::string& path, int volume)
+    : file_(path), track_(1024, ToneTrack::Room::grows), amplitude_(square_amplitude(volume)), block_(4096) {}
+
+WavSpeaker::~WavSpeaker() { finish(); }
+
+std::string WavSpeaker::finish() {
+    write_until(samples_before(end_));
+    file_.close();
+    return file_.error();
+}
+
+// The queue starts an entry later than the previous one ends only when nothing sounds, and
+// then it starts it at its own now: time has reached that tick for good.
+void WavSpeaker::play(Tick start, std::uint16_t units, std::uint16_t hz) {
+    if (start > track_.last_end()) settled_ = std::max(settled_, start);
+    const Tick end = start + Tick{units} * ticks_per_unit;
+    track_.play(start, end, hz);
+    end_ = std::max(end_, end);
+    write_until(samples_before(settled_) - edge_reach);
+}
+
+void WavSpeaker::stop(Tick at) {
+    track_.stop(at);
+    settled_ = std::max(settled_, at);
+    end_ = settled_;
+    write_until(samples_before(settled_) - edge_reach);
+}
+
+void WavSpeaker::write_until(std::int64_t sample) {
+    while (file_.samples() < sample) {
+        const std::int64_t first = file_.samples();
+        const auto n = static_cast<std::size_t>(
+            std::min<std::int64_t>(sample - first, static_cast<std::int64_t>(block_.size())));
+        const std::span<std::int16_t> out(block_.data(), n);
+        track_.render(first, out, amplitude_);
+        file_.append(out);
+        track_.forget_before(file_.samples());
+        if (file_.samples() == first) return;  // the file is full, failed or closed
+    }
+    if (file_.samples() - fixed_at_ >= sample_rate) {
+        file_.fix_sizes();
+        fixed_at_ = file_.samples();
+    }
+}
+
+}  // namespace zumi

@@ -1,0 +1,72 @@
+#pragma once
+// What the speaker plays, as a 16-bit mono 48 kHz WAV file rendered by ticks: the same calls
+// give the same file, however fast or slow the game ran.
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "ground/speaker.h"
+#include "game/sound/square_synth.h"
+
+namespace zumi {
+
+// A WAV file that cannot be created, before anything starts.
+struct SpeakerError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A WAV file being written: the header goes out at once and its sizes are fixed on the way,
+// so a file cut short by a killed game still reads up to the last fix.
+class WavFile {
+public:
+    // Throws SpeakerError ("cannot write PATH: reason").
+    explicit WavFile(const std::string& path);
+    ~WavFile();
+    WavFile(const WavFile&) = delete;
+    WavFile& operator=(const WavFile&) = delete;
+
+    void append(std::span<const std::int16_t> samples);
+    // The header's sizes to the samples written so far, and everything flushed.
+    void fix_sizes();
+    // Fixes the sizes and closes the file; nothing is written after.
+    void close();
+    std::int64_t samples() const { return samples_; }
+    // The first write that failed ("cannot write PATH: reason"), or empty. Writing stops there.
+    const std::string& error() const { return error_; }
+
+private:
+    bool check(bool ok);
+
+    std::string path_;
+    std::FILE* file_;
+    std::int64_t samples_ = 0;
+    std::string error_;
+};
+
+class WavSpeaker final : public Speaker {
+public:
+    WavSpeaker(const std::string& path, int volume);
+    ~WavSpeaker() override;
+
+    void play(Tick start, std::uint16_t units, std::uint16_t hz) override;
+    void stop(Tick at) override;
+    // Renders up to the last tick played or stopped and closes the file; returns a failed
+    // write, or empty.
+    std::string finish();
+
+private:
+    void write_until(std::int64_t sample);
+
+    WavFile file_;
+    ToneTrack track_;
+    float amplitude_;
+    Tick settled_ = 0;  // no later call can change what sounds before this tick
+    Tick end_ = 0;      // the last tick played or stopped
+    std::int64_t fixed_at_ = 0;
+    std::vector<std::int16_t> block_;
+};
+
+}  // namespace zumi
