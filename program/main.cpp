@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     try {
         options = zumi::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const zumi::UsageError& e) {
-        std::cerr << "zumidox: " << e.message << "\n\n" << zumi::usage_text();
+        std::cerr << "zumidox: " << e.message << "\nTry 'zumidox --help'.\n";
         return 2;
     }
     if (options.help) {

@@ -1,79 +1,187 @@
 #include "program/options.h"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <charconv>
+
+#include "ground/quoted.h"
+
 namespace zumi {
 
-std::string usage_text() {
-    return "Usage: zumidox [--mono | --colour] [--mute] [--volume N] [--wav FILE] [--record FILE]\n"
-           "       zumidox --replay FILE [--mute] [--volume N] [--wav FILE]\n"
-           "       zumidox --headless --script FILE [--wav FILE]\n"
-           "       zumidox --help | --version\n"
-           "\n"
-           "Eat the 468 dots of the maze while four ghosts hunt you; a blinking pill makes\n"
-           "them edible for a while. Needs a terminal of at least 80x25.\n"
-           "\n"
-           "Keys: the arrow keys steer; 1, 2, 3 choose the speed; y or n answer \"Play again???\";\n"
-           "Ctrl-C is the break key (it silences the music at a question and ends a game in\n"
-           "progress); Ctrl-\\ quits at once. A replay is only watched: q or Esc ends it, and so\n"
-           "do Ctrl-C and Ctrl-\\.\n"
-           "\n"
-           "Options:\n"
-           "  --mono, --colour   display kind (default: colour unless the terminal has no colours\n"
-           "                     or NO_COLOR is set)\n"
-           "  --mute             open no sound device; the pace of play is unchanged\n"
-           "  --volume N         loudness, 0 to 100 (default 70)\n"
-           "  --wav FILE         also write what the speaker plays to a 16-bit mono WAV file\n"
-           "  --record FILE      write, as the game goes, a script that replays it exactly\n"
-           "  --replay FILE      show a recorded game at its real speed, in its display kind\n"
-           "  --headless         run a script on a virtual machine and print its trace\n"
-           "  --script FILE      the script of a headless run\n"
-           "\n"
-           "Environment: NO_COLOR (monochrome), TERM, a UTF-8 locale (LANG=C.UTF-8),\n"
-           "SDL_AUDIODRIVER (the sound driver).\n"
-           "\n"
-           "Exit status: 0 after the farewell, 130 after *Break*, 1 after an error message,\n"
-           "2 for bad usage or when the game cannot start (no terminal: use --headless; a\n"
-           "record that cannot be created; a malformed replay), 3 when a replayed record parts\n"
-           "from the game it recorded, 131 after Ctrl-\\, 129 and 143 after SIGHUP and SIGTERM.\n"
-           "A replay ends with 0 at the end of its record or after q or Esc, with 130 after\n"
-           "Ctrl-C, and otherwise as the recorded game ended. More in zumidox(6).\n";
+namespace {
+
+// Values, checked as they are read.
+
+std::string file_name(const std::string& option, const std::string& value) {
+    if (value.empty()) throw UsageError{option + " takes a file name, not an empty one"};
+    return value;
 }
 
-Options parse_options(const std::vector<std::string>& args) {
-    Options o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError{"option " + a + " needs a value"};
-            return args[++i];
-        };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--script") o.script = value();
-        else if (a == "--mono") o.mono = true;
-        else if (a == "--colour" || a == "--color") o.mono = false;
-        else if (a == "--mute") o.mute = true;
-        else if (a == "--volume") {
-            const std::string& v = value();
-            std::size_t used = 0;
-            int n = -1;
-            try {
-                n = std::stoi(v, &used);
-            } catch (...) {
-            }
-            if (used != v.size() || n < 0 || n > 100) throw UsageError{"--volume takes a number from 0 to 100, not \"" + v + "\""};
-            o.volume = n;
-        } else if (a == "--wav") o.wav = value();
-        else if (a == "--record") o.record = value();
-        else if (a == "--replay") o.replay = value();
-        else throw UsageError{"unknown option \"" + a + "\""};
+int whole_number(const std::string& option, const std::string& value, int least, int most) {
+    int n = -1;
+    const char* end = value.data() + value.size();
+    const bool digits = !value.empty() && value.find_first_not_of("0123456789") == std::string::npos;
+    if (!digits || std::from_chars(value.data(), end, n).ptr != end || n < least || n > most)
+        throw UsageError{option + " takes a number from " + std::to_string(least) + " to " + std::to_string(most) +
+                         ", not " + quote_piece(value)};
+    return n;
+}
+
+void set_display(Options& o, bool mono) {
+    if (o.mono.has_value() && *o.mono != mono) throw UsageError{"--mono and --colour contradict each other"};
+    o.mono = mono;
+}
+
+// One option: its name, the name of its value (none for a flag), its lines in --help (none:
+// another name of the option before it) and what it does to the options.
+struct OptionRule {
+    const char* name;
+    const char* value_name;
+    const char* help;
+    void (*apply)(Options&, const std::string& option, const std::string& value);
+};
+
+using V = const std::string&;
+constexpr OptionRule rules[] = {
+    {"mono", nullptr, "a monochrome display", [](Options& o, V, V) { set_display(o, true); }},
+    {"colour", nullptr,
+     "a colour display (default: colour unless the terminal has no\n"
+     "colours or NO_COLOR is set)",
+     [](Options& o, V, V) { set_display(o, false); }},
+    {"color", nullptr, nullptr, [](Options& o, V, V) { set_display(o, false); }},
+    {"mute", nullptr, "open no sound device; the pace of play is unchanged",
+     [](Options& o, V, V) { o.mute = true; }},
+    {"volume", "N", "loudness, 0 to 100 (default 70)",
+     [](Options& o, V opt, V v) { o.volume = whole_number(opt, v, 0, 100); }},
+    {"wav", "FILE", "also write what the speaker plays to a 16-bit mono WAV file",
+     [](Options& o, V opt, V v) { o.wav = file_name(opt, v); }},
+    {"record", "FILE", "write, as the game goes, a script that replays it exactly",
+     [](Options& o, V opt, V v) { o.record = file_name(opt, v); }},
+    {"replay", "FILE", "show a recorded game at its real speed, in its display kind",
+     [](Options& o, V opt, V v) { o.replay = file_name(opt, v); }},
+    {"headless", nullptr, "run a script on a virtual machine and print its trace",
+     [](Options& o, V, V) { o.headless = true; }},
+    {"script", "FILE", "the script of a headless run",
+     [](Options& o, V opt, V v) { o.script = file_name(opt, v); }},
+    {"help", nullptr, "show this text (also -h)", [](Options& o, V, V) { o.help = true; }},
+    {"version", nullptr, "show the version", [](Options& o, V, V) { o.version = true; }},
+};
+
+// The rule an option stands for: its own, or for another name the rule it names again.
+std::size_t own_rule(std::size_t i) {
+    while (rules[i].help == nullptr) --i;
+    return i;
+}
+
+// getopt_long's value for a rule: past every byte, so that none is taken for a short option.
+constexpr int first_rule_value = 256;
+
+std::string dashed(int value) { return std::string("--") + rules[value - first_rule_value].name; }
+
+// An option getopt_long does not take: unknown, or a prefix of more than one.
+std::string unknown_option(std::string_view word) {
+    if (word.starts_with("--") && word.size() > 2) {
+        const std::string_view prefix = word.substr(2, word.find('=') - 2);
+        std::size_t matching_rules = 0;
+        for (std::size_t i = 0; i < std::size(rules); ++i)
+            matching_rules += own_rule(i) == i && std::string_view(rules[i].name).starts_with(prefix);
+        if (matching_rules > 1) return "ambiguous option " + quote_piece(word);
     }
-    if (o.help || o.version) return o;
+    return "unknown option " + quote_piece(word);
+}
+
+void check_combination(const Options& o) {
+    if (o.help || o.version) return;
     if (o.headless && o.script.empty()) throw UsageError{"--headless needs --script FILE"};
     if (!o.headless && !o.script.empty()) throw UsageError{"--script goes with --headless"};
     if (o.headless && (!o.record.empty() || !o.replay.empty() || o.mono))
         throw UsageError{"a headless run takes its display kind and presses from the script"};
     if (!o.record.empty() && !o.replay.empty()) throw UsageError{"--record and --replay do not go together"};
+}
+
+}  // namespace
+
+std::string usage_text() {
+    std::string text =
+        "Usage: zumidox [--mono | --colour] [--mute] [--volume=N] [--wav=FILE]\n"
+        "               [--record=FILE]\n"
+        "       zumidox --replay=FILE [--mute] [--volume=N] [--wav=FILE]\n"
+        "       zumidox --headless --script=FILE [--wav=FILE]\n"
+        "       zumidox --help | --version\n"
+        "\n"
+        "Eat the 468 dots of the maze while four ghosts hunt you; a blinking pill makes\n"
+        "them edible for a while. Needs a terminal of at least 80x25.\n"
+        "\n"
+        "Keys: the arrow keys steer; 1, 2, 3 choose the speed; y or n answer \"Play\n"
+        "again???\"; Ctrl-C is the break key (it silences the music at a question and\n"
+        "ends a game in progress); Ctrl-\\ quits at once. A replay is only watched: q or\n"
+        "Esc ends it, and so do Ctrl-C and Ctrl-\\.\n"
+        "\n"
+        "Options (a value goes after \"=\" or as the next argument):\n";
+    constexpr std::size_t help_column = 18;
+    for (const OptionRule& rule : rules) {
+        if (rule.help == nullptr) continue;
+        std::string left = std::string("  --") + rule.name + (rule.value_name ? std::string("=") + rule.value_name : "");
+        left.resize(std::max(help_column, left.size() + 1), ' ');
+        for (std::string_view help = rule.help; !help.empty();) {
+            const std::size_t end = help.find('\n');
+            text += left;
+            text += help.substr(0, end);
+            text += '\n';
+            left.assign(help_column, ' ');
+            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
+        }
+    }
+    text +=
+        "\n"
+        "Environment: NO_COLOR (monochrome), TERM, a UTF-8 locale (LANG=C.UTF-8),\n"
+        "SDL_AUDIODRIVER (the sound driver).\n"
+        "\n"
+        "Exit status: 0 after the farewell, 130 after *Break*, 131 after Ctrl-\\, 1 after\n"
+        "an error message or when a file cannot be written, 2 for bad usage or when the\n"
+        "game cannot start (no terminal: use --headless; a file that cannot be read or\n"
+        "created; a malformed script or record), 3 when a replayed record parts from the\n"
+        "game it recorded, 128 plus its number after a signal. A replay ends with 0 at\n"
+        "the end of its record or after q or Esc, with 130 after Ctrl-C, and otherwise\n"
+        "as the recorded game ended. More in zumidox(6).\n";
+    return text;
+}
+
+Options parse_options(const std::vector<std::string>& args) {
+    std::vector<option> table;
+    int help_value = 0;
+    for (std::size_t i = 0; i < std::size(rules); ++i) {
+        const int value = first_rule_value + static_cast<int>(own_rule(i));
+        table.push_back({rules[i].name, rules[i].value_name ? required_argument : no_argument, nullptr, value});
+        if (rules[i].name == std::string_view("help")) help_value = value;
+    }
+    table.push_back({});
+
+    // getopt_long wants a C argument vector it may reorder; this one is a copy.
+    std::vector<std::string> words{"zumidox"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+
+    Options o;
+    opterr = 0;  // its messages are replaced by ours
+    optind = 0;  // a fresh scan, whatever came before
+    // "+": stop at the first word that is not an option; ":": tell a missing value apart.
+    for (int c; (c = getopt_long(argc, argv.data(), "+:h", table.data(), nullptr)) != -1;) {
+        if (c == 'h') c = help_value;
+        if (c == ':') throw UsageError{dashed(optopt) + " needs a value"};
+        if (c == '?') {
+            if (optopt >= first_rule_value) throw UsageError{dashed(optopt) + " takes no value"};
+            throw UsageError{unknown_option(optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                                        : std::string(argv[optind - 1]))};
+        }
+        rules[c - first_rule_value].apply(o, dashed(c), optarg != nullptr ? optarg : "");
+    }
+    if (optind < argc) throw UsageError{"unexpected argument " + quote_piece(argv[optind])};
+    check_combination(o);
     return o;
 }
 

@@ -19,12 +19,14 @@ struct Options {
     std::string replay;       // --replay FILE
 };
 
-// Throws UsageError with a message for an unknown option, a missing or bad value, or a
-// combination that makes no sense.
+// An unknown option, a missing or bad value, or a combination that makes no sense: one line
+// that says which.
 struct UsageError {
     std::string message;
 };
 
+// Options as GNU programs take them: --name VALUE or --name=VALUE, an unambiguous prefix of a
+// name, -h, and "--" to end them. The program takes no other arguments.
 Options parse_options(const std::vector<std::string>& args);
 std::string usage_text();
 

@@ -1,0 +1,92 @@
+#include "program/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace zumi {
+namespace {
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream in(line);
+    std::vector<std::string> out;
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+std::string refusal(const std::vector<std::string>& args) {
+    try {
+        parse_options(args);
+    } catch (const UsageError& e) {
+        return e.message;
+    }
+    return "(accepted)";
+}
+
+TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
+    for (const char* line : {"--volume 5 --wav a.wav --record r", "--volume=5 --wav=a.wav --record=r",
+                             "--vol=5 --w a.wav --rec r"}) {
+        const Options o = parse_options(words(line));
+        EXPECT_EQ(o.volume, 5) << line;
+        EXPECT_EQ(o.wav, "a.wav") << line;
+        EXPECT_EQ(o.record, "r") << line;
+    }
+    // A value may start with dashes or hold an equals sign; it is taken as it is.
+    const Options o = parse_options({"--headless", "--script", "--odd=name", "--wav=x=y"});
+    EXPECT_EQ(o.script, "--odd=name");
+    EXPECT_EQ(o.wav, "x=y");
+    EXPECT_EQ(parse_options({"--col"}).mono, false);
+    EXPECT_EQ(parse_options({"--color", "--colour"}).mono, false);
+    EXPECT_EQ(parse_options({"--mono", "--mono"}).mono, true);
+    EXPECT_TRUE(parse_options({"-h"}).help);
+    EXPECT_TRUE(parse_options({"--volume", "0"}).volume == 0 && parse_options({"--volume=100"}).volume == 100);
+}
+
+TEST(Options, RefusalsSayWhatIsWrongInOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"--bogus"}, R"(unknown option "--bogus")"},
+        {{"--bogus=1"}, R"(unknown option "--bogus=1")"},
+        {{"-x"}, R"(unknown option "-x")"},
+        {{"--m"}, R"(ambiguous option "--m")"},
+        {{"--re=f"}, R"(ambiguous option "--re=f")"},
+        {{"--mute=yes"}, "--mute takes no value"},
+        {{"--wav"}, "--wav needs a value"},
+        {{"--wav", ""}, "--wav takes a file name, not an empty one"},
+        {{"--record="}, "--record takes a file name, not an empty one"},
+        {{"--volume", " 5"}, R"(--volume takes a number from 0 to 100, not " 5")"},
+        {{"--volume", "+5"}, R"(--volume takes a number from 0 to 100, not "+5")"},
+        {{"--volume", "-0"}, R"(--volume takes a number from 0 to 100, not "-0")"},
+        {{"--volume", "5 "}, R"(--volume takes a number from 0 to 100, not "5 ")"},
+        {{"--volume", "101"}, R"(--volume takes a number from 0 to 100, not "101")"},
+        {{"--volume", "4294967301"}, R"(--volume takes a number from 0 to 100, not "4294967301")"},
+        {{"--volume="}, R"(--volume takes a number from 0 to 100, not "")"},
+        {{"--mono", "--colour"}, "--mono and --colour contradict each other"},
+        {{"--color", "--mono"}, "--mono and --colour contradict each other"},
+        {{"play"}, R"(unexpected argument "play")"},
+        {{"--", "--mute"}, R"(unexpected argument "--mute")"},
+        {{"--bogus\x1b]0;x\a"}, R"(unknown option "--bogus\x1b]0;x\x07")"},
+        {{"--headless"}, "--headless needs --script FILE"},
+        {{"--script", "s"}, "--script goes with --headless"},
+        {{"--headless", "--script", "s", "--mono"}, "a headless run takes its display kind and presses from the script"},
+        {{"--record", "r", "--replay", "p"}, "--record and --replay do not go together"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + ' ';
+        EXPECT_EQ(refusal(c.args), c.message) << line;
+    }
+}
+
+TEST(Options, TheHelpFitsA79ColumnTerminalAndShowsEveryValueForm) {
+    std::istringstream help(usage_text());
+    for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
+    for (const char* shown : {"--volume=N", "--wav=FILE", "--record=FILE", "--replay=FILE", "--script=FILE", "--mono",
+                              "--colour", "--mute", "--headless", "--version"})
+        EXPECT_NE(usage_text().find(shown), std::string::npos) << shown;
+}
+
+}  // namespace
+}  // namespace zumi
