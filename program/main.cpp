@@ -22,5 +22,7 @@ int main(int argc, char** argv) {
         std::cout << "zumidox " << ZUMIDOX_VERSION << '\n';
         return 0;
     }
-    return options.headless ? zumi::run_headless(options) : zumi::run_terminal(options);
+    // A cast of a replay is made as fast as a headless run, with no terminal.
+    const bool headless = options.headless || !options.cast.empty();
+    return headless ? zumi::run_headless(options) : zumi::run_terminal(options);
 }

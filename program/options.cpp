@@ -60,6 +60,8 @@ constexpr OptionRule rules[] = {
      [](Options& o, V opt, V v) { o.record = file_name(opt, v); }},
     {"replay", "FILE", "show a recorded game at its real speed, in its display kind",
      [](Options& o, V opt, V v) { o.replay = file_name(opt, v); }},
+    {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
+     [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",
      [](Options& o, V, V) { o.headless = true; }},
     {"script", "FILE", "the script of a headless run",
@@ -98,6 +100,7 @@ void check_combination(const Options& o) {
     if (o.headless && (!o.record.empty() || !o.replay.empty() || o.mono))
         throw UsageError{"a headless run takes its display kind and presses from the script"};
     if (!o.record.empty() && !o.replay.empty()) throw UsageError{"--record and --replay do not go together"};
+    if (!o.cast.empty() && !o.headless && o.replay.empty()) throw UsageError{"--cast goes with --replay or --headless"};
 }
 
 }  // namespace
@@ -106,8 +109,8 @@ std::string usage_text() {
     std::string text =
         "Usage: zumidox [--mono | --colour] [--mute] [--volume=N] [--wav=FILE]\n"
         "               [--record=FILE]\n"
-        "       zumidox --replay=FILE [--mute] [--volume=N] [--wav=FILE]\n"
-        "       zumidox --headless --script=FILE [--wav=FILE]\n"
+        "       zumidox --replay=FILE [--mute] [--volume=N] [--wav=FILE] [--cast=FILE]\n"
+        "       zumidox --headless --script=FILE [--wav=FILE] [--cast=FILE]\n"
         "       zumidox --help | --version\n"
         "\n"
         "Eat the 468 dots of the maze while four ghosts hunt you; a blinking pill makes\n"

@@ -17,6 +17,7 @@ struct Options {
     std::string wav;          // --wav FILE
     std::string record;       // --record FILE
     std::string replay;       // --replay FILE
+    std::string cast;         // --cast FILE: the game as an asciicast, written as fast as it runs
 };
 
 // An unknown option, a missing or bad value, or a combination that makes no sense: one line

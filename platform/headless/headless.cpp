@@ -7,8 +7,8 @@
 
 namespace zumi {
 
-HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace)
-    : out_(trace), playback_(script) {
+HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace, bool ends_with_record)
+    : out_(trace), playback_(script, ends_with_record) {
     for (const When& w : script.screens) dumps_.push_back(Dump{w});
     // Screens due by time come out in time order, whatever order the script lists them in.
     // (The others are printed at their moments; where they stand among these does not matter.)

@@ -13,7 +13,8 @@ namespace zumi {
 
 class HeadlessMachine final : public Platform, public Events {
 public:
-    HeadlessMachine(const Script& script, std::ostream& trace);
+    // ends_with_record: the script is a record, and its run ends where a replay of it would.
+    HeadlessMachine(const Script& script, std::ostream& trace, bool ends_with_record = false);
     // The screen that time-due dumps show; screens due at tick 0 are printed here.
     void attach(const Screen& screen);
 

@@ -5,44 +5,16 @@
 #include <algorithm>
 #include <string>
 
-#include "game/screen/cp437.h"
 #include "platform/terminal/terminal_session.h"
 
 namespace zumi {
 
 namespace {
 
-// The PC's colour order (blue first) in the terminal's (red first).
-constexpr std::int16_t terminal_colour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                             COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 int top_row(int rows) { return std::max(0, (rows - Screen::rows) / 2); }
 int left_column(int columns) { return std::max(0, (columns - Screen::columns) / 2); }
 
 }  // namespace
-
-CellLook cell_look(const Cell& cell, const LookRules& rules) {
-    const int foreground = cell.attribute & 15;
-    const int background = (cell.attribute >> 4) & 7;
-    const bool hidden = (cell.attribute & 128) != 0 && !rules.blink_shown;
-    CellLook look;
-    look.picture = hidden ? U' ' : cp437_unicode(cell.glyph);
-    if (rules.colours >= 16) {
-        look.foreground = static_cast<std::int16_t>(terminal_colour[foreground & 7] + (foreground & 8));
-        look.background = static_cast<std::int16_t>(terminal_colour[background] + (rules.intense_backgrounds ? 8 : 0));
-    } else if (rules.colours >= 8) {
-        look.foreground = terminal_colour[foreground & 7];
-        look.background = terminal_colour[background];
-        look.bold = (foreground & 8) != 0;
-    } else {
-        // Black, normal and bright, as a monochrome adapter shows them; a background lights the
-        // cell up as reverse video.
-        look.reverse = background != 0;
-        look.bold = (foreground & 8) != 0;
-        if (foreground == 0 && !look.reverse) look.picture = U' ';
-    }
-    return look;
-}
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, bool colour)
     : session_(session), colours_(colour ? session.colours() : 0) {

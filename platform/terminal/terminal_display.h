@@ -1,37 +1,15 @@
 #pragma once
-// The console's cells drawn on the terminal of a session: code page 437 as Unicode pictures, the
-// attribute byte as colours (or as bold and reverse video on a monochrome display), blinking
-// done here at the VGA's rate. Only cells that look different from the last drawing go out.
+// The console's cells drawn on the terminal of a session, each as its look; blinking done here
+// at the VGA's rate. Only cells that look different from the last drawing go out.
 #include <array>
 #include <cstdint>
 
 #include "game/screen/screen.h"
+#include "platform/look/cell_look.h"
 
 namespace zumi {
 
 class TerminalSession;
-
-// How one cell shows on the terminal.
-struct CellLook {
-    char32_t picture = U' ';
-    std::int16_t foreground = -1;  // terminal colour numbers; -1 on a monochrome display
-    std::int16_t background = -1;
-    bool bold = false;
-    bool reverse = false;
-
-    bool operator==(const CellLook&) const = default;
-};
-
-// How the attribute bytes become looks: the terminal's colour count (0 for a monochrome
-// display), whether the blinking cells are in their shown half, and the intense-background
-// request of the screen.
-struct LookRules {
-    int colours = 0;
-    bool blink_shown = true;
-    bool intense_backgrounds = false;
-};
-
-CellLook cell_look(const Cell& cell, const LookRules& rules);
 
 class TerminalDisplay {
 public:

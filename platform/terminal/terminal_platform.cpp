@@ -13,8 +13,6 @@
 namespace zumi {
 
 namespace {
-// The VGA blinks every 16 frames of its 70 Hz text mode: shown, then hidden, 0.23 s each.
-constexpr std::chrono::nanoseconds blink_half{1'000'000'000LL * 16 * 1000 / 70086};
 // A wait with no end in sight (a question nobody answers) is slept in pieces of this length.
 constexpr Tick longest_wait = ticks_per_second * 60;
 

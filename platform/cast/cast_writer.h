@@ -1,0 +1,58 @@
+#pragma once
+// A game as an asciicast (version 2) file: the 80x25 screen as the terminal game draws it,
+// each change an output event at its virtual time. It watches the game's platform: the game
+// shows what it has written whenever it stops to wait, and the blinking cells flip at the
+// VGA's rate in between.
+#include <array>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "game/screen/screen.h"
+#include "ground/platform.h"
+#include "platform/look/cell_look.h"
+
+namespace zumi {
+
+struct CastError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class CastWriter final : public Platform {
+public:
+    // Throws CastError when the file cannot be created. colour: the display kind is colour.
+    CastWriter(const std::string& path, Platform& inner, bool colour);
+    ~CastWriter() override;
+    CastWriter(const CastWriter&) = delete;
+    CastWriter& operator=(const CastWriter&) = delete;
+
+    void attach(const Screen& screen);
+    // The last picture at the end of the run, blinking cells shown. Returns a write that
+    // failed ("cannot write FILE: reason"), or empty.
+    std::string finish(Tick t);
+
+    Tick next_due(Tick now, Tick until) override;
+    int take_presses(Tick t, KeyInput& keyboard) override { return inner_.take_presses(t, keyboard); }
+    bool presses_exhausted() const override { return inner_.presses_exhausted(); }
+
+private:
+    // The blink flips before t, on what was drawn last; then the screen as it stands at t (the
+    // last picture with its blinking cells shown).
+    void catch_up(Tick t, bool last);
+    void draw(Tick t, const std::array<Cell, Screen::rows * Screen::columns>& cells, bool blink_shown);
+    void event(Tick t, const std::string& output);
+    bool blinking() const;
+
+    std::string path_;
+    std::FILE* file_;
+    std::string error_;
+    Platform& inner_;
+    const Screen* screen_ = nullptr;
+    LookRules rules_;
+    std::array<Cell, Screen::rows * Screen::columns> cells_{};  // as drawn last
+    std::array<CellLook, Screen::rows * Screen::columns> shown_{};
+    bool drawn_ = false;
+    Tick last_ = 0;
+};
+
+}  // namespace zumi

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# A game made into an asciicast, of a headless run and of a replay: every line is JSON with
+# times that never fall, and asciinema plays it back, in an 80x25 terminal, to the picture of
+# the trace's last screen.
+source "$(dirname "$0")/lib.sh"
+command -v asciinema >/dev/null || { echo "cast: asciinema not found; run tools/install-deps.sh" >&2; exit 1; }
+
+cat > "$work/game.script" <<'EOF'
+at q1 press 2
+at p2 press left
+at p30 press up
+at p60 press break
+EOF
+"$program" --headless --script "$work/game.script" --cast "$work/headless.cast" > "$work/trace" ||
+    [ $? = 130 ] || fail "the headless run failed"
+"$program" --replay "$work/game.script" --cast "$work/replay.cast" ||
+    [ $? = 130 ] || fail "the replay's cast failed"
+
+# The 25 glyph rows of the trace's last screen, without their trailing blanks.
+want=$(awk '/^SCREEN /{at = NR} {line[NR] = $0} END {for (i = at + 1; i <= at + 25; i++) print line[i]}' \
+       "$work/trace" | sed 's/ *$//')
+grep -q '\*Break\*' <<< "$want" || fail "the trace does not end on *Break*"
+
+for cast in headless replay; do
+    python3 - "$work/$cast.cast" <<'EOF' || fail "$cast.cast is not a well-formed asciicast"
+import json, sys
+lines = open(sys.argv[1], encoding="utf-8").read().splitlines()
+header = json.loads(lines[0])
+assert header["version"] == 2 and header["width"] == 80 and header["height"] == 25, header
+last = 0.0
+for line in lines[1:]:
+    t, kind, data = json.loads(line)
+    assert kind == "o" and t >= last, line[:80]
+    last = t
+assert last > 1, last
+EOF
+    tmux_ kill-session -t game 2>/dev/null || true
+    tmux_ new-session -d -s game -x 80 -y 25 "asciinema cat $work/$cast.cast; exec sleep 3600"
+    deadline=$((SECONDS + 20))
+    until [ "$(pane | sed 's/ *$//')" = "$want" ]; do
+        [ $SECONDS -lt $deadline ] || fail "asciinema cat of $cast.cast does not end on the trace's last screen"
+        sleep 0.1
+    done
+done
+echo "cast: ok"
