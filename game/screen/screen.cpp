@@ -1,5 +1,6 @@
 #include "game/screen/screen.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace zumi {
@@ -15,8 +16,16 @@ int Screen::index(int row, int column) {
     return (row - 1) * columns + (column - 1);
 }
 
+void Screen::set_cell(int at, Cell cell) {
+    Cell& old = cells_[static_cast<std::size_t>(at)];
+    if (old.glyph == cell.glyph && old.attribute == cell.attribute) return;
+    old = cell;
+    hashed_rows_ = std::min(hashed_rows_, at / columns);
+}
+
 void Screen::clear_screen() {
     cells_.fill(Cell{32, attribute_});
+    hashed_rows_ = 0;
     row_ = 1;
     column_ = 1;
 }
@@ -38,7 +47,7 @@ void Screen::set_colours(int foreground, int background) {
 }
 
 void Screen::put_glyph(std::uint8_t glyph) {
-    cells_[index(row_, column_)] = Cell{glyph, attribute_};
+    set_cell(index(row_, column_), Cell{glyph, attribute_});
     if (++column_ > columns) new_line();
 }
 
@@ -81,8 +90,8 @@ void Screen::new_line() {
     }
     // Row 25 never moves: only rows 1 to 24 scroll.
     for (int r = 1; r < 24; ++r)
-        for (int c = 1; c <= columns; ++c) cells_[index(r, c)] = cells_[index(r + 1, c)];
-    for (int c = 1; c <= columns; ++c) cells_[index(24, c)] = Cell{32, attribute_};
+        for (int c = 1; c <= columns; ++c) set_cell(index(r, c), cells_[index(r + 1, c)]);
+    for (int c = 1; c <= columns; ++c) set_cell(index(24, c), Cell{32, attribute_});
     row_ = 24;
 }
 
@@ -99,12 +108,19 @@ std::uint8_t Screen::cell_attribute(int row, int column) const {
 }
 
 std::uint64_t Screen::hash() const {
-    std::uint64_t h = 0xcbf29ce484222325ULL;
-    for (const Cell& c : cells_) {
-        h = (h ^ c.glyph) * 0x100000001b3ULL;
-        h = (h ^ c.attribute) * 0x100000001b3ULL;
+    constexpr std::uint64_t offset_basis = 0xcbf29ce484222325ULL;
+    constexpr std::uint64_t prime = 0x100000001b3ULL;
+    row_start_hash_[0] = offset_basis;
+    for (; hashed_rows_ < rows; ++hashed_rows_) {
+        std::uint64_t h = row_start_hash_[static_cast<std::size_t>(hashed_rows_)];
+        const Cell* c = &cells_[static_cast<std::size_t>(hashed_rows_ * columns)];
+        for (const Cell* end = c + columns; c != end; ++c) {
+            h = (h ^ c->glyph) * prime;
+            h = (h ^ c->attribute) * prime;
+        }
+        row_start_hash_[static_cast<std::size_t>(hashed_rows_ + 1)] = h;
     }
-    return h;
+    return row_start_hash_[rows];
 }
 
 std::string glyph_string(int code) {
