@@ -52,38 +52,36 @@ void HeadlessMachine::print_screens_at(When::Kind kind, std::uint64_t n, Tick t)
 }
 
 void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
-    out_ << "SCREEN " << t << '\n';
-    for (int r = 1; r <= Screen::rows; ++r) out_ << cp437_to_utf8(screen.row_glyphs(r)) << '\n';
+    TraceLine(out_) << "SCREEN " << t;
+    for (int r = 1; r <= Screen::rows; ++r) TraceLine(out_) << std::string_view(cp437_to_utf8(screen.row_glyphs(r)));
     static constexpr char hex[] = "0123456789abcdef";
     for (int r = 1; r <= Screen::rows; ++r) {
-        std::string line;
+        TraceLine line(out_);
         for (int c = 1; c <= Screen::columns; ++c) {
             const std::uint8_t a = screen.cell_attribute(r, c);
-            line += hex[a >> 4];
-            line += hex[a & 15];
+            line << hex[a >> 4] << hex[a & 15];
         }
-        out_ << line << '\n';
     }
-    out_ << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column() << '\n';
+    TraceLine(out_) << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column();
 }
 
-void HeadlessMachine::print_state(const Game& game) {
+void HeadlessMachine::print_state(TraceLine& line, const Game& game) {
     const Actors& a = game.actors;
-    out_ << a.lives << ' ' << a.dots_left << ' ' << a.round_clock_base;
+    line << a.lives << ' ' << a.dots_left << ' ' << a.round_clock_base;
     for (int i = player; i <= last_ghost; ++i) {
         const Actor& r = a[i];
-        out_ << ' ' << r.row << ',' << r.x << ',' << r.move_dy << ',' << r.move_dx << ',' << r.want_dy
+        line << ' ' << r.row << ',' << r.x << ',' << r.move_dy << ',' << r.move_dx << ',' << r.want_dy
              << ',' << r.want_dx << ',' << r.colour << ','
              << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
     }
-    out_ << ' ' << hash_text(game.screen.hash()) << '\n';
+    line << ' ' << std::string_view(hash_text(game.screen.hash()));
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
-    out_ << "S " << t << ' ' << units << ' ' << hz << '\n';
+    TraceLine(out_) << "S " << t << ' ' << units << ' ' << hz;
 }
 
-void HeadlessMachine::sound_stopped(Tick t) { out_ << "X " << t << '\n'; }
+void HeadlessMachine::sound_stopped(Tick t) { TraceLine(out_) << "X " << t; }
 
 void HeadlessMachine::question_polling(Tick t, Question question) {
     playback_.question_polling(t, question);
@@ -91,34 +89,40 @@ void HeadlessMachine::question_polling(Tick t, Question question) {
 }
 
 void HeadlessMachine::question_answered(Tick t, Question question, char answer) {
-    out_ << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer << '\n';
+    TraceLine(out_) << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer;
 }
 
 void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
-    out_ << "P " << t << ' ' << step << ' ';
-    print_state(game);
+    {
+        TraceLine line(out_);
+        line << "P " << t << ' ' << step << ' ';
+        print_state(line, game);
+    }
     playback_.player_step_ended(t, step, game);
     print_screens_at(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
 }
 
 void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Game& game) {
-    out_ << "G " << t << ' ' << player_step << ' ' << k << ' ';
-    print_state(game);
+    TraceLine line(out_);
+    line << "G " << t << ' ' << player_step << ' ' << k << ' ';
+    print_state(line, game);
 }
 
 void HeadlessMachine::encounter_decided(Tick t, bool eaten) {
-    out_ << "E " << t << (eaten ? " eaten" : " caught") << '\n';
+    TraceLine(out_) << "E " << t << (eaten ? " eaten" : " caught");
 }
 
-void HeadlessMachine::win_started(Tick t) { out_ << "W " << t << '\n'; }
+void HeadlessMachine::win_started(Tick t) { TraceLine(out_) << "W " << t; }
 
-void HeadlessMachine::replay_started(Tick t) { out_ << "R " << t << '\n'; }
+void HeadlessMachine::replay_started(Tick t) { TraceLine(out_) << "R " << t; }
 
 void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen) {
     print_screen(t, screen);
-    out_ << "END " << t << ' ' << end_word(why);
-    if (why == EndReason::desync) out_ << " p" << playback_.desync_step();
-    out_ << '\n';
+    {
+        TraceLine line(out_);
+        line << "END " << t << ' ' << end_word(why);
+        if (why == EndReason::desync) line << " p" << playback_.desync_step();
+    }
     out_.flush();
 }
 

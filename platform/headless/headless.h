@@ -7,6 +7,7 @@
 #include "ground/events.h"
 #include "platform/headless/press_schedule.h"
 #include "platform/headless/script.h"
+#include "platform/headless/trace_line.h"
 #include "ground/timeline.h"
 
 namespace zumi {
@@ -41,7 +42,7 @@ private:
     // A pN or qN moment has come: its screens are printed.
     void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
-    void print_state(const Game& game);
+    void print_state(TraceLine& line, const Game& game);
 
     std::ostream& out_;
     const Screen* screen_ = nullptr;

@@ -1,0 +1,49 @@
+#pragma once
+// One line of the trace, put together in place and handed to the stream in one write when it
+// goes out of scope: a run prints hundreds of thousands of them, and formatting each number
+// through the stream cost more than playing the game.
+#include <array>
+#include <charconv>
+#include <concepts>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <string_view>
+
+namespace zumi {
+
+class TraceLine {
+public:
+    explicit TraceLine(std::ostream& out) : out_(out) {}
+    TraceLine(const TraceLine&) = delete;
+    TraceLine& operator=(const TraceLine&) = delete;
+    ~TraceLine() {
+        *end_++ = '\n';  // room for it is always kept
+        out_.write(text_.data(), end_ - text_.data());
+    }
+
+    TraceLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
+    TraceLine& operator<<(std::string_view s) {
+        if (s.size() >= room()) throw std::length_error("trace line too long");
+        std::memcpy(end_, s.data(), s.size());
+        end_ += s.size();
+        return *this;
+    }
+    template <std::integral Number>
+        requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
+    TraceLine& operator<<(Number n) {
+        const auto [after, fault] = std::to_chars(end_, end_ + room() - 1, n);
+        if (fault != std::errc()) throw std::length_error("trace line too long");
+        end_ = after;
+        return *this;
+    }
+
+private:
+    std::size_t room() const { return static_cast<std::size_t>(text_.data() + text_.size() - end_); }
+
+    std::ostream& out_;
+    std::array<char, 512> text_;
+    char* end_ = text_.data();
+};
+
+}  // namespace zumi
