@@ -1,5 +1,7 @@
 #include "game/board/board.h"
 
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "game/screen/cp437.h"
@@ -55,10 +57,16 @@ void draw_board(Screen& screen, const ColourMap& colours) {
     screen.write_formatted("&", repeat_glyph(board_width, 223));
     screen.move_cursor(1, 1);
     screen.write_text(repeat_glyph(board_width, 220));
+    // Drawn at every round: the rows are turned into codes once.
+    static const auto maze_codes = [] {
+        std::array<std::string, std::size(maze_rows)> codes;
+        for (std::size_t i = 0; i < codes.size(); ++i) codes[i] = cp437_from_utf8(maze_rows[i]);
+        return codes;
+    }();
     int row = 2;
-    for (const char* text : maze_rows) {
+    for (const std::string& codes : maze_codes) {
         screen.move_cursor(row++, 1);
-        screen.write_text(cp437_from_utf8(text));
+        screen.write_text(codes);
     }
     screen.set_colours(pill_colour, 0);
     for (const Pill& p : pills) {
