@@ -1,18 +1,14 @@
 #include "game/flow/pace.h"
 
-#include <string>
-
 #include "game/flow/game.h"
 #include "game/input/clock.h"
 
 namespace zumi {
 
 std::int16_t clock_units(const Game& game) {
-    const std::string text = time_of_day(game.timeline.hundredths_of_day());
-    const double hours = numeric_value(text.substr(0, 2));
-    const double minutes = numeric_value(text.substr(3, 2));
-    const double seconds = numeric_value(text.substr(6, 2));
-    return round_to_integer(hours * 360.0 + minutes * 60.0 + seconds);
+    // The fields of the time of day as hh:mm:ss shows them, each at its weight.
+    const std::int64_t seconds = rounded_seconds(game.timeline.hundredths_of_day());
+    return static_cast<std::int16_t>(seconds / 3600 * 360 + seconds % 3600 / 60 * 60 + seconds % 60);
 }
 
 void pace_delay(Game& game) {

@@ -8,8 +8,12 @@
 
 namespace zumi {
 
+std::int64_t rounded_seconds(std::int64_t hundredths) {
+    return hundredths / 100 + (hundredths % 100 >= 50 ? 1 : 0);
+}
+
 std::string time_of_day(std::int64_t hundredths) {
-    std::int64_t seconds = hundredths / 100 + (hundredths % 100 >= 50 ? 1 : 0);
+    std::int64_t seconds = rounded_seconds(hundredths);
     const auto h = static_cast<int>(seconds / 3600);
     seconds %= 3600;
     char text[16];

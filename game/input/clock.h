@@ -8,7 +8,9 @@
 
 namespace zumi {
 
-// "hh:mm:ss" of a time of day in hundredths of a second, rounded to the second (24:00:00 included).
+// A time of day in hundredths of a second, rounded to the second (24:00:00 included).
+std::int64_t rounded_seconds(std::int64_t hundredths);
+// "hh:mm:ss" of a time of day in hundredths of a second, rounded to the second.
 std::string time_of_day(std::int64_t hundredths);
 // The number at the start of a text (after blanks), 0 when there is none.
 double numeric_value(std::string_view text);
