@@ -337,6 +337,38 @@ TEST(Screen, HashIsFnv1aOverGlyphThenAttributeOfEveryCell) {
     EXPECT_EQ(swapped.hash(), fnv1a(cell_bytes(swapped)));
 }
 
+TEST(Screen, HashFollowsEveryChangeBetweenAsks) {
+    // The hash keeps what it worked out for rows that did not change since it was last asked
+    // for: after each change it must still be the hash of all the cells as they are.
+    struct Change {
+        const char* what;
+        void (*make)(Screen&);
+    };
+    const Change changes[] = {
+        {"a glyph in the last row", [](Screen& s) { s.move_cursor(25, 80); s.write_text("x"); }},
+        {"a glyph in the first row", [](Screen& s) { s.move_cursor(1, 1); s.write_text("y"); }},
+        {"the same glyph again", [](Screen& s) { s.move_cursor(1, 1); s.write_text("y"); }},
+        {"only the attribute", [](Screen& s) { s.set_colours(14, 1); s.move_cursor(1, 1); s.write_text("y"); }},
+        {"a low row, then a higher one", [](Screen& s) {
+             s.move_cursor(20, 3); s.write_text("low");
+             s.move_cursor(5, 70); s.write_text("high");
+         }},
+        {"a text running on into the next row", [](Screen& s) { s.move_cursor(12, 78); s.write_text("wrap"); }},
+        {"a scroll of rows 1 to 24", [](Screen& s) { s.move_cursor(24, 1); s.write_text("z"); s.new_line(); }},
+        {"a cleared screen", [](Screen& s) { s.set_colours(2, 3); s.clear_screen(); }},
+        {"a cell right after the clear", [](Screen& s) { s.move_cursor(25, 1); s.write_text("!"); }},
+    };
+    Screen s;
+    s.hash();
+    for (const Change& c : changes) {
+        const Screen before = s;
+        c.make(s);
+        EXPECT_EQ(s.hash(), fnv1a(cell_bytes(s))) << c.what;
+        // A copy keeps its own hash, whatever becomes of the screen it was copied from.
+        EXPECT_EQ(before.hash(), fnv1a(cell_bytes(before))) << c.what;
+    }
+}
+
 TEST(TextBuilders, BuildTheTextsTheGameWrites) {
     EXPECT_EQ(glyph_string(249), "\xF9");
     EXPECT_EQ(glyph_string(0), std::string(1, '\0'));

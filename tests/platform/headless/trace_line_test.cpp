@@ -1,0 +1,39 @@
+#include "platform/headless/trace_line.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <sstream>
+#include <string>
+
+namespace zumi {
+namespace {
+
+TEST(TraceLine, WritesNumbersAsTheStreamWouldInOneLine) {
+    std::ostringstream out;
+    {
+        TraceLine line(out);
+        line << "G " << std::numeric_limits<std::uint64_t>::max() << ' ' << std::int16_t{-32768} << ','
+             << std::int16_t{-1} << ',' << std::uint16_t{65535} << ',' << 0 << ' ' << 'y';
+    }
+    TraceLine(out) << "END " << std::uint64_t{0};
+    EXPECT_EQ(out.str(), "G 18446744073709551615 -32768,-1,65535,0 y\nEND 0\n");
+}
+
+TEST(TraceLine, RefusesALineLongerThanItsRoom) {
+    std::ostringstream out;
+    const std::string long_text(600, 'x');
+    EXPECT_THROW(TraceLine(out) << std::string_view(long_text), std::length_error);
+    EXPECT_THROW(
+        {
+            TraceLine line(out);
+            for (int i = 0; i < 100; ++i) line << std::uint64_t{1234567890};
+        },
+        std::length_error);
+    // What did fit still goes out as a line: the stream is never left inside one.
+    EXPECT_EQ(out.str().back(), '\n');
+}
+
+}  // namespace
+}  // namespace zumi
