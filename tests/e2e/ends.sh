@@ -7,14 +7,13 @@ source "$(dirname "$0")/lib.sh"
 # Ctrl-C at a question is a break key press that the question ignores; during play it ends
 # the game with *Break* at the next sound.
 start_game 80 25 --mute
-wait_for 'Choose speed of game:' 15
-tmux_ send-keys -t game C-c
-sleep 0.3
-pane | grep -q 'Choose speed of game:' || fail "Ctrl-C at the speed question was not ignored"
-tmux_ send-keys -t game 3
+wait_for 'Choose speed of game:'
+# Had the Ctrl-C ended the program, the 3 after it would find no board to start.
+tmux_ send-keys -t game C-c 3
 wait_for 'dots 468'
+face_moved() { [ "$(column_of ☺ 19)" != 39 ]; }
 tmux_ send-keys -t game Right
-sleep 0.3
+wait_until "$default_wait" "the face to move" face_moved
 tmux_ send-keys -t game C-c
 expect_end 130
 expect_terminal_restored

@@ -51,21 +51,33 @@ game_row() {
 }
 pane_format() { tmux_ display -p -t game "$1"; }
 
-# wait_for PATTERN [SECONDS]: until the pane shows the extended regular expression.
-wait_for() {
-    local deadline=$((SECONDS + ${2:-10}))
-    until pane | grep -Eq -- "$1"; do
-        [ $SECONDS -lt $deadline ] || fail "waited ${2:-10} s for /$1/"
+# Every wait polls the pane until what it expects shows, with a deadline generous enough for
+# a loaded machine; nothing waits for a fixed time.
+default_wait=20
+
+# wait_until SECONDS WHAT COMMAND...: until the command succeeds. Gives up at once when the
+# game has ended without it.
+wait_until() {
+    local seconds=$1 what=$2
+    shift 2
+    local deadline=$((SECONDS + seconds))
+    until "$@"; do
+        game_has_ended && ! "$@" && fail "the game ended before $what"
+        [ $SECONDS -lt $deadline ] || fail "waited $seconds s for $what"
         sleep 0.05
     done
 }
+game_has_ended() { pane | grep -Eq '^\[exit [0-9]+\]$'; }
+pane_shows() { pane | grep -Eq -- "$1"; }
+
+# wait_for PATTERN [SECONDS]: until the pane shows the extended regular expression.
+wait_for() { wait_until "${2:-$default_wait}" "/$1/" pane_shows "$1"; }
 
 # The game's process, once it runs.
 game_pid() {
-    local pid=""
-    for _ in $(seq 100); do
-        pid=$(ps -o pid= --ppid "$(pane_format '#{pane_pid}')" | tr -d ' ')
-        [ -n "$pid" ] && break
+    local pid="" deadline=$((SECONDS + default_wait))
+    until pid=$(ps -o pid= --ppid "$(pane_format '#{pane_pid}')" | tr -d ' ') && [ -n "$pid" ]; do
+        [ $SECONDS -lt $deadline ] || fail "the game's process did not show up"
         sleep 0.05
     done
     echo "$pid"
@@ -73,7 +85,7 @@ game_pid() {
 
 # expect_end STATUS [SECONDS]: the game ends with that exit status.
 expect_end() {
-    wait_for '^\[exit [0-9]+\]$' "${2:-10}"
+    wait_for '^\[exit [0-9]+\]$' "${2:-$default_wait}"
     local status
     status=$(pane -S - | sed -n 's/^\[exit \([0-9]*\)\]$/\1/p')
     [ "$status" = "$1" ] || fail "exit status $status, expected $1"

@@ -10,28 +10,35 @@ wait_for 'Z U M I   .   D O X'
 [ "$(column_of Z 5)" = 29 ] || fail "the title does not stand at column 29 of the centred screen"
 game_row 5 -e | grep -q $'\e\\[93mZ U M I' || fail "the title name is not yellow"
 
-# The first parade's face runs left a column every 36 ms; while the window is too small it
-# must stand still.
-before=$(column_of ☻ 14)
+# The first parade's face runs left a column every 30 ms; while the window is too small it
+# must stand still. It may move only while the game is seen at full size, so its columns are
+# bounded by the time outside the pause (a face that ran on would be gone in the pause).
+now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
+parade_face_shown() { [ "$(column_of ☻ 14)" -gt 0 ]; }
+wait_until "$default_wait" "the first parade" parade_face_shown
+before=$(column_of ☻ 14) seen_before=$(now_ms)
 tmux_ resize-window -t game -x 60 -y 20
 wait_for 'needs a terminal of 80x25'
+paused=$(now_ms)
 pane | grep -q 'This one is 60x20' || fail "the pause does not tell the size the terminal has"
-sleep 2
+sleep 2  # the length of the pause
+resumed=$(now_ms)
 tmux_ resize-window -t game -x 100 -y 30
 wait_for 'Z U M I'
 after=$(column_of ☻ 14)
-[ "$before" -gt 0 ] && [ "$after" -gt 0 ] && [ $((before - after)) -le 10 ] \
-    || fail "the face went from column $before to $after over a pause"
+running_ms=$(( paused - seen_before + $(now_ms) - resumed ))
+[ "$after" -gt 0 ] && [ $((before - after)) -le $((running_ms / 30 + 2)) ] \
+    || fail "the face went from column $before to $after over a pause, running for $running_ms ms"
 
-# The dot between the halves of the name blinks: over a second both halves of its cycle show.
-shown=0 hidden=0
-for _ in $(seq 20); do
-    if [ "$(column_of ∙ 5)" = 39 ]; then shown=1; else hidden=1; fi
-    sleep 0.05
-done
-[ $shown = 1 ] && [ $hidden = 1 ] || fail "the title's dot does not blink (shown $shown, hidden $hidden)"
+# The dot between the halves of the name blinks: both halves of its cycle show.
+dot_shown=0 dot_hidden=0
+dot_seen_in_both_halves() {
+    if [ "$(column_of ∙ 5)" = 39 ]; then dot_shown=1; else dot_hidden=1; fi
+    [ $dot_shown = 1 ] && [ $dot_hidden = 1 ]
+}
+wait_until "$default_wait" "the title's dot to blink" dot_seen_in_both_halves
 
-wait_for 'Choose speed of game:' 15
+wait_for 'Choose speed of game:'
 # A lone Esc must not swallow the key after it.
 tmux_ send-keys -t game Escape 3
 wait_for 'dots 468      ☺☺☺'
@@ -40,21 +47,20 @@ game_row 25 | grep -q '^ *dots 468      ☺☺☺ ' || fail "row 25 does not sta
 face=$(column_of ☺ 19)
 [ "$face" = 39 ] || fail "the face starts at column $face of row 19, not 39"
 # The arrows in the application mode that the game asks for (tmux's Left), in normal mode and
-# with Shift.
-steer() {
-    tmux_ send-keys -t game "$@"
-    sleep 0.3
-    face=$(column_of ☺ 19)
-}
-steer Left
-[ "$face" -gt 0 ] && [ "$face" -lt 39 ] || fail "the face did not go left (column $face)"
+# with Shift; each must turn the face, which is waited for.
+face_left_of() { face=$(column_of ☺ 19); [ "$face" -gt 0 ] && [ "$face" -lt "$1" ]; }
+face_right_of() { face=$(column_of ☺ 19); [ "$face" -gt "$1" ]; }
+tmux_ send-keys -t game Left
+wait_until "$default_wait" "the face to go left" face_left_of 39
 was=$face
-steer -l $'\e[C'
-[ "$face" -gt "$was" ] || fail "the normal-mode right arrow did not turn the face (column $was to $face)"
+tmux_ send-keys -t game -l $'\e[C'
+wait_until "$default_wait" "the normal-mode right arrow to turn the face from column $was" face_right_of "$was"
 was=$face
-steer -l $'\e[1;2D'
-[ "$face" -lt "$was" ] || fail "Shift-left did not turn the face (column $was to $face)"
+tmux_ send-keys -t game -l $'\e[1;2D'
+wait_until "$default_wait" "Shift-left to turn the face from column $was" face_left_of "$was"
 
+# The face runs into the wall at the end of its corridor and stands there until the ghosts
+# have taken its three lives.
 wait_for 'Play again\?\?\?' 120
 tmux_ send-keys -t game n
 expect_end 0

@@ -28,24 +28,24 @@ headless() {
     "$program" --headless --script "$1" >"$work/trace" 2>"$work/stderr" || status=$?
 }
 
-# A short game at fast speed: the face goes left, then wanders until the ghosts have taken
-# its three lives (a face that stands still may be out of their reach). The lives on row 25
-# give way to the blinking "Play again???" then.
+# A short game at fast speed: the face goes left, then turns through a fixed round of arrows
+# until the ghosts have taken its three lives (a face that stands still may be out of their
+# reach). The lives on row 25 give way to the blinking "Play again???" then.
 start_game 80 25 -- --mute --record "$record"
-wait_for 'Choose speed of game:' 15
+wait_for 'Choose speed of game:'
 tmux_ send-keys -t game 3
 wait_for 'dots 468'
 tmux_ send-keys -t game Left
-sleep 1.5
-arrows=(Left Up Right Down)
+arrows=(Up Right Down Left Down Right Up Left)
+turn=0
 deadline=$((SECONDS + 200))
 while game_row 25 | grep -q '☺'; do
     [ $SECONDS -lt $deadline ] || fail "the ghosts took no three lives in 200 s"
-    tmux_ send-keys -t game "${arrows[RANDOM % 4]}"
-    sleep 0.4
+    sleep 0.4  # the player's pace between turns
+    tmux_ send-keys -t game "${arrows[turn++ % ${#arrows[@]}]}"
 done
 shown=$(play_again_screen)
-# The replay shows the question as long as it stood here: long enough to be seen there too.
+# The player thinks a while: the replay shows the question as long, long enough to be seen.
 sleep 2
 tmux_ send-keys -t game n
 expect_end 0
@@ -73,7 +73,7 @@ start_game 80 25 -- --mute --replay "$record"
 replayed=$(play_again_screen)
 [ "$replayed" = "$shown" ] || fail "the replay's screen at \"Play again???\" differs:
 $(diff <(echo "$shown") <(echo "$replayed"))"
-expect_end 0 10
+expect_end 0
 expect_terminal_restored
 [ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] \
     || fail "the replay did not end with the farewell: $(left_on_screen)"
@@ -86,19 +86,23 @@ headless "$work/moved.rec"
     || fail "the record with a moved press ended with: $(tail -n 1 "$work/trace")"
 step=$(tail -n 1 "$work/trace" | sed 's/.* p//')
 start_game 80 25 -- --mute --replay "$work/moved.rec"
-expect_end 3 20
+expect_end 3 60
 expect_terminal_restored
 told | grep -qF "zumidox: the record $work/moved.rec parts from the game it recorded at player step $step" \
     || fail "the replay of a moved press does not tell where it parts: $(told)"
 
 # Keys end a replay: q and Esc with 0, Ctrl-C and Ctrl-\ as their signals; the others are
-# not the game's.
+# not the game's, so the replay goes on past them to the game.
+start_game 80 25 -- --mute --replay "$record"
+wait_for 'Z U M I'
+tmux_ send-keys -t game x Left 1 y
+wait_for 'dots 4[0-9][0-9]'
+tmux_ send-keys -t game q
+expect_end 0
+expect_terminal_restored
 for pair in q:0 Escape:0 C-c:130 'C-\:131'; do
     start_game 80 25 -- --mute --replay "$record"
     wait_for 'Z U M I'
-    tmux_ send-keys -t game x Left 1 y
-    sleep 0.3
-    pane | grep -q 'Z U M I' || fail "a key other than q, Esc, Ctrl-C or Ctrl-\\ ended the replay"
     tmux_ send-keys -t game "${pair%:*}"
     expect_end "${pair##*:}"
     expect_terminal_restored
@@ -108,7 +112,7 @@ done
 # A record without presses ends where its game first waits for one: at the speed question.
 grep -v ' press ' "$record" >"$work/no-presses.rec"
 start_game 80 25 -- --mute --replay "$work/no-presses.rec"
-expect_end 0 15
+expect_end 0
 expect_terminal_restored
 [ "$(told)" = "zumidox: end of the record $work/no-presses.rec" ] || fail "the end of the record is not told: $(told)"
 
