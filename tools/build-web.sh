@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the web page into DIR: index.html, its script and style, and zumidox.js with its
+# WebAssembly (which also runs under Node: node DIR/zumidox.js --headless --script FILE).
+# The Emscripten build tree is BUILD_DIR (default: build-web beside this script's folder).
+set -euo pipefail
+if [ $# -lt 1 ] || [ $# -gt 2 ]; then
+  echo "usage: tools/build-web.sh DIR [BUILD_DIR]" >&2
+  exit 2
+fi
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$1
+build=${2:-$root/build-web}
+if ! command -v emcmake >/dev/null || ! command -v node >/dev/null; then
+  echo "build-web: emscripten and node are needed; run tools/install-deps.sh" >&2
+  exit 2
+fi
+# Debian's emscripten finds its JavaScript optimiser's modules here.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZUMIDOX_TERMINAL=OFF \
+    -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$build" -j"${ZUMIDOX_WEB_JOBS:-4}" >/dev/null
+mkdir -p "$out"
+cp "$build/zumidox.js" "$build/zumidox.wasm" "$out/"
+echo "build-web: the page is in $out"
