@@ -60,6 +60,8 @@ constexpr OptionRule rules[] = {
      [](Options& o, V opt, V v) { o.record = file_name(opt, v); }},
     {"replay", "FILE", "show a recorded game at its real speed, in its display kind",
      [](Options& o, V opt, V v) { o.replay = file_name(opt, v); }},
+    {"no-blink", nullptr, "blinking cells stand still, underlined: nothing flashes",
+     [](Options& o, V, V) { o.no_blink = true; }},
     {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
      [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",

@@ -18,6 +18,7 @@ struct Options {
     std::string record;       // --record FILE
     std::string replay;       // --replay FILE
     std::string cast;         // --cast FILE: the game as an asciicast, written as fast as it runs
+    bool no_blink = false;    // --no-blink: blinking cells stand still, underlined
 };
 
 // An unknown option, a missing or bad value, or a combination that makes no sense: one line

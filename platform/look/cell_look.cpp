@@ -12,9 +12,11 @@ constexpr std::int16_t terminal_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 CellLook cell_look(const Cell& cell, const LookRules& rules) {
     const int foreground = cell.attribute & 15;
     const int background = (cell.attribute >> 4) & 7;
-    const bool hidden = (cell.attribute & 128) != 0 && !rules.blink_shown;
+    const bool blinks = (cell.attribute & blink_bit) != 0;
+    const bool hidden = blinks && !rules.blink_shown && !rules.steady;
     CellLook look;
     look.picture = hidden ? U' ' : cp437_unicode(cell.glyph);
+    look.underline = blinks && rules.steady;
     if (rules.colours >= 16) {
         look.foreground = static_cast<std::int16_t>(terminal_colour[foreground & 7] + (foreground & 8));
         look.background = static_cast<std::int16_t>(terminal_colour[background] + (rules.intense_backgrounds ? 8 : 0));

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/live/real_clock.h"
@@ -43,6 +45,17 @@ private:
 
 void discard_log(void*, int, SDL_LogPriority, const char*) {}
 
+// One line that fits beside the program's name: SDL's reason when it is short, else the
+// driver it names first ("ALSA: Couldn't open audio device: No such file or directory").
+std::string no_device(std::string_view sdl_error) {
+    constexpr std::size_t widest = 70;
+    std::string line = "no audio device: " + std::string(sdl_error);
+    if (line.size() <= widest) return line;
+    const std::string_view driver = sdl_error.substr(0, sdl_error.find(':'));
+    line = "no audio device (" + std::string(driver) + ")";
+    return line.size() <= widest ? line : "no audio device";
+}
+
 }  // namespace
 
 SdlSpeaker::SdlSpeaker(const RealClock& clock, int volume) : clock_(clock), live_(volume, block_samples) {}
@@ -52,7 +65,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume,
     SDL_LogSetOutputFunction(discard_log, nullptr);
     const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why_not = std::string("no audio device: ") + SDL_GetError();
+        why_not = no_device(SDL_GetError());
         return nullptr;
     }
     std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(clock, volume));
@@ -66,7 +79,7 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume,
     SDL_AudioSpec have{};
     speaker->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (speaker->device_ == 0) {
-        why_not = std::string("no audio device: ") + SDL_GetError();
+        why_not = no_device(SDL_GetError());
         return nullptr;
     }
     SDL_PauseAudioDevice(speaker->device_, 0);

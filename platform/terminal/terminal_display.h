@@ -1,8 +1,15 @@
 #pragma once
-// The console's cells drawn on the terminal of a session, each as its look; blinking done here
-// at the VGA's rate. Only cells that look different from the last drawing go out.
+// The console's cells drawn on the terminal of a session: code page 437 as Unicode pictures, the
+// attribute byte as colours (or as bold and reverse video on a monochrome display), blinking
+// done here at the VGA's rate, or not at all on a steady display. Over the cells the display
+// may lay a panel of its own (the pause), and below them, where the terminal has a row to
+// spare, a line of hints; neither touches the game's cells. Only cells that look different
+// from the last drawing go out.
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "game/screen/screen.h"
 #include "platform/look/cell_look.h"
@@ -11,10 +18,14 @@ namespace zumi {
 
 class TerminalSession;
 
+// A framed box around `lines`, centred on the 80 by 25 cells, in the panel's colours.
+void lay_panel(std::array<Cell, Screen::rows * Screen::columns>& cells, const std::vector<std::string>& lines);
+
 class TerminalDisplay {
 public:
-    // colour: draw in colours (the terminal has them and the display kind is colour).
-    TerminalDisplay(TerminalSession& session, bool colour);
+    // colour: draw in colours (the terminal has them and the display kind is colour);
+    // steady: blinking cells do not blink.
+    TerminalDisplay(TerminalSession& session, bool colour, bool steady);
 
     // True when the terminal holds the whole 80 by 25 screen.
     bool fits() const;
@@ -27,10 +38,24 @@ public:
     // In place of the game: the size the game needs and the size the terminal has.
     void show_too_small();
 
+    // A panel over the middle of the screen from the next drawing on, until hidden.
+    void show_panel(std::vector<std::string> lines);
+    void hide_panel();
+    // The line drawn below the screen when the terminal has a row for it.
+    void set_hint(std::string hint);
+    // The text as standard output shows it after the session, in the colours of `attribute`
+    // when the display has colours (the terminal's own sequences, taken while the session is open).
+    std::string in_colour(std::string_view text, std::uint8_t attribute) const;
+
 private:
+    void draw_hint();
+
     TerminalSession& session_;
     int colours_;
+    bool steady_;
     std::array<CellLook, Screen::rows * Screen::columns> shown_{};
+    std::vector<std::string> panel_;
+    std::string hint_;
     bool stale_ = true;
     bool blinking_ = false;
 };

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -31,12 +32,41 @@ struct Ending {
     int status = 0;
     std::string last_words;  // for standard output, once the terminal is back
     std::string complaint;   // for standard error
+    bool started = true;     // the game took the terminal over
 };
 
-bool any_locale_chosen() {
+// The variable that names the locale of the character set, as the C library looks for it,
+// or null when none is set.
+const char* locale_variable() {
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"})
-        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return true;
-    return false;
+        if (const char* value = std::getenv(name); value != nullptr && *value != '\0') return name;
+    return nullptr;
+}
+
+bool names_utf8(std::string_view locale) {
+    std::string folded;
+    for (const char c : locale)
+        if (c != '-') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded.find(".utf8") != std::string::npos;
+}
+
+// Takes the locale the environment names, for the character set at least. Returns why the
+// game cannot draw in it, or empty.
+std::string take_locale() {
+    const char* variable = locale_variable();
+    // With no locale chosen at all (a fresh machine's shell), UTF-8 is the likely truth.
+    if (variable == nullptr) std::setlocale(LC_ALL, "C.UTF-8");
+    // A category the game does not use (messages, say) may name a locale that is missing.
+    else if (std::setlocale(LC_ALL, "") == nullptr && std::setlocale(LC_CTYPE, "") == nullptr) {
+        const std::string name = std::getenv(variable);
+        if (names_utf8(name))
+            return "the locale " + name + " (" + variable + ") is not installed;\ntry " + variable +
+                   "=C.UTF-8, which every system has";
+    }
+    if (const std::string_view codeset = nl_langinfo(CODESET); codeset != "UTF-8")
+        return "the locale's character set is " + std::string(codeset) +
+               ", not UTF-8;\nchoose a UTF-8 locale, for example LANG=C.UTF-8";
+    return {};
 }
 
 bool no_color_asked() {
@@ -56,20 +86,24 @@ std::int64_t hundredths_now() {
 }
 
 // What the screen said last, to stay above the prompt: the message of an error end, else the
-// rows that hold text (the farewell).
-std::string last_words(const Screen& screen, EndReason why) {
-    if (const std::string_view message = end_message(why); !message.empty()) return std::string(message) + '\n';
+// rows that hold text (the farewell), in the colours they had where the display has colours.
+std::string last_words(const Screen& screen, EndReason why, const TerminalDisplay& display) {
+    if (const std::string_view message = end_message(why); !message.empty())
+        return display.in_colour(message, screen.attribute()) + '\n';
     std::string words;
     for (int r = 1; r <= Screen::rows; ++r) {
-        std::string row = cp437_to_utf8(screen.row_glyphs(r));
-        row.erase(row.find_last_not_of(' ') + 1);
-        if (!row.empty()) words += row + '\n';
+        const std::string glyphs = screen.row_glyphs(r);
+        const std::size_t first = glyphs.find_first_not_of(' ');
+        if (first == std::string::npos) continue;
+        const std::string text = glyphs.substr(0, glyphs.find_last_not_of(' ') + 1);
+        words += display.in_colour(cp437_to_utf8(text), screen.cell(r, static_cast<int>(first) + 1).attribute) + '\n';
     }
     return words;
 }
 
 // How a replay ends: as its game did, at the end of its record, or where it parts from it.
-Ending replay_ending(const std::string& path, const ScriptPlayback& record, const Screen& screen, EndReason why) {
+Ending replay_ending(const std::string& path, const ScriptPlayback& record, const Screen& screen, EndReason why,
+                     const TerminalDisplay& display) {
     switch (why) {
         case EndReason::exhausted:
         case EndReason::limit: return Ending{0, "zumidox: end of the record " + path + '\n', {}};
@@ -77,7 +111,7 @@ Ending replay_ending(const std::string& path, const ScriptPlayback& record, cons
             return Ending{3, {},
                           "the record " + path + " parts from the game it recorded at player step " +
                               std::to_string(record.desync_step())};
-        default: return Ending{exit_status(why), last_words(screen, why), {}};
+        default: return Ending{exit_status(why), last_words(screen, why, display), {}};
     }
 }
 
@@ -90,7 +124,7 @@ Ending play(const Options& options, const Script* replay, Recorder* recorder, Re
                                         : options.mono.value_or(session.colours() == 0 || no_color_asked());
     const std::uint8_t equipment = mono ? mono_display : colour_display;
     const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
-    TerminalDisplay display(session, !mono);
+    TerminalDisplay display(session, !mono, options.no_blink);
     std::optional<ScriptPlayback> record;
     if (replay != nullptr) record.emplace(*replay, true);
     TerminalPlatform platform(session, display, keys, ticks, record ? &*record : nullptr);
@@ -101,8 +135,8 @@ Ending play(const Options& options, const Script* replay, Recorder* recorder, Re
     ticks.resume();
     platform.attach(game.screen);
     const EndReason why = run_program(game);
-    if (record) return replay_ending(options.replay, *record, game.screen, why);
-    return Ending{exit_status(why), last_words(game.screen, why), {}};
+    if (record) return replay_ending(options.replay, *record, game.screen, why, display);
+    return Ending{exit_status(why), last_words(game.screen, why, display), {}};
 }
 
 }  // namespace
@@ -122,12 +156,12 @@ int run_terminal(const Options& options) {
                      "for a run without a terminal, use --headless --script FILE\n";
         return 2;
     }
-    std::setlocale(LC_ALL, "");
-    // With no locale chosen at all (a fresh machine's shell), UTF-8 is the likely truth.
-    if (!any_locale_chosen()) std::setlocale(LC_ALL, "C.UTF-8");
-    if (const std::string_view codeset = nl_langinfo(CODESET); codeset != "UTF-8") {
-        std::cerr << "zumidox: the game draws its pictures in UTF-8, but the locale's character set is "
-                  << codeset << ";\nchoose a UTF-8 locale, for example LANG=C.UTF-8\n";
+    if (const std::string refusal = take_locale(); !refusal.empty()) {
+        std::cerr << "zumidox: " << refusal << '\n';
+        return 2;
+    }
+    if (const char* term = std::getenv("TERM"); term == nullptr || *term == '\0') {
+        std::cerr << "zumidox: TERM is not set; it names the terminal's type, xterm-256color for one\n";
         return 2;
     }
     // Sound first: a WAV file that cannot be made is told on a terminal still in its normal state.
@@ -157,7 +191,7 @@ int run_terminal(const Options& options) {
         ending = play(options, replay ? &*replay : nullptr, recorder ? &*recorder : nullptr, ticks,
                       speakers->speaker());
     } catch (const TerminalError& e) {
-        ending = Ending{2, {}, e.what()};
+        ending = Ending{2, {}, e.what(), false};
     } catch (const StopRequest& stop) {
         ending = Ending{128 + stop.signal, {}, {}};
     } catch (const ReplayStopped&) {
@@ -170,7 +204,8 @@ int run_terminal(const Options& options) {
     // The session is closed by now: the terminal is back in its normal state.
     std::cout << ending.last_words << std::flush;
     if (!ending.complaint.empty()) std::cerr << "zumidox: " << ending.complaint << '\n';
-    if (const std::string reason = speakers->silence_reason(); !reason.empty())
+    // Where the game could not start, that is the news; no word on the sound then.
+    if (const std::string reason = speakers->silence_reason(); !reason.empty() && ending.started)
         std::cerr << "zumidox: " << reason << '\n';
     // A file that could not be written is a failure, whatever the game's end.
     for (const std::string& failure : {speakers->finish(), recorder ? recorder->error() : std::string()}) {

@@ -130,6 +130,15 @@ TerminalSession::TerminalSession() {
                             "\" (TERM)");
     }
     set_term(session_screen);
+    // Without cursor addressing the game would draw its screen as a stream of garbage.
+    if (const char* cup = tigetstr("cup"); cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+        endwin();
+        delscreen(session_screen);
+        session_screen = nullptr;
+        restore_quiet_signals();
+        throw TerminalError(std::string("the terminal type ") + std::getenv("TERM") +
+                            " cannot place the cursor, which the game needs");
+    }
     raw();
     noecho();
     nonl();
