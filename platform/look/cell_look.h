@@ -1,8 +1,8 @@
 #pragma once
 // How a cell of the console shows on a character terminal: code page 437 as a Unicode picture,
 // the attribute byte as terminal colours (or as bold and reverse video on a monochrome
-// display), blinking cells hidden in their dark half, or standing still and underlined. The terminal game draws these, and a
-// cast of a game writes them.
+// display), blinking cells hidden in their dark half (or, steady, shown and underlined). The
+// terminal game draws these, and a cast of a game writes them.
 #include <chrono>
 #include <cstdint>
 

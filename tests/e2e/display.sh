@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The display kind and the terminal's colours decide how the title's name (colour 14, yellow;
-# bright on a monochrome display) reaches the terminal.
+# bright on a monochrome display) reaches the terminal. --no-blink holds the blinking cells
+# still, underlined; the farewell stays on the normal screen in its colour.
 source "$(dirname "$0")/lib.sh"
 
 esc=$'\e'
@@ -25,4 +26,18 @@ expect_title "a terminal without colours" "$mono" TERM=xterm-mono
 expect_title "NO_COLOR" "$mono" NO_COLOR=1
 expect_title "NO_COLOR empty" "$colours_256" NO_COLOR=
 expect_title "--colour over NO_COLOR" "$colours_256" NO_COLOR=1 -- --colour
+# A replay of a short game: three lives lost by 17 s, "Play again???" until 30 s, then the
+# farewell (colour 1, blue).
+printf 'at q1 press 3\nat p2 press left\nat 30000 press n\n' >"$work/lost.script"
+start_game 80 25 -- --mute --no-blink --replay "$work/lost.script"
+wait_for 'Play again\?\?\?' 40
+first=$(pane -e)
+for _ in $(seq 30); do
+    sleep 0.1
+    [ "$(pane -e)" = "$first" ] || fail "--no-blink: the screen changed at \"Play again???\""
+done
+grep -q "${esc}\\[4m[^P]*Play again???" <<<"$first" || fail "--no-blink: the question is not underlined: $(cat -v <<<"$first")"
+expect_end 0 20
+[ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] || fail "no farewell: $(left_on_screen)"
+pane -e -S - | grep -q "${esc}\\[34mToo much for you" || fail "the farewell is not blue: $(pane -e -S - | cat -v)"
 echo "display: ok"
