@@ -1,6 +1,7 @@
 #include "ground/timeline.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "ground/program_end.h"
 
@@ -15,6 +16,12 @@ std::int64_t Timeline::hundredths_of_day() const {
     return (start_hundredths_ + elapsed) % hundredths_per_day;
 }
 
+void Timeline::end_if_called_for() const {
+    if (const std::optional<EndReason> why = platform_.run_end()) throw ProgramEnd{*why};
+}
+
+Tick Timeline::wait_for(Tick until) { return platform_.wait(now_, platform_.next_due(now_, until)); }
+
 int Timeline::jump(std::uint64_t steps, Tick step) {
     const Tick distance = steps * step;
     if (distance > limit_ - now_) {
@@ -27,7 +34,8 @@ int Timeline::jump(std::uint64_t steps, Tick step) {
 }
 
 void Timeline::boundary(Tick step) {
-    if (limit_ - now_ >= step) platform_.next_due(now_, now_ + step);
+    end_if_called_for();
+    if (limit_ - now_ >= step) wait_for(now_ + step);
     jump(1, step);
     keyboard_.deliver_pending_event();
 }
@@ -36,11 +44,12 @@ std::uint64_t Timeline::quiet_steps(std::uint64_t steps, Tick step) {
     if (keyboard_.event_waiting()) return 1;
     const std::uint64_t room = (limit_ - now_) / step;  // boundaries left before the limit
     if (room == 0) return 1;
-    const Tick due = platform_.next_due(now_, now_ + std::min(steps, room) * step);
+    const Tick due = wait_for(now_ + std::min(steps, room) * step);
     return std::max<std::uint64_t>(1, (due - now_ + step - 1) / step);
 }
 
 void Timeline::count(std::uint64_t steps, Tick step) {
+    end_if_called_for();
     while (steps > 0) {
         const std::uint64_t k = std::min(steps, quiet_steps(steps, step));
         jump(k, step);
@@ -50,6 +59,7 @@ void Timeline::count(std::uint64_t steps, Tick step) {
 }
 
 void Timeline::idle(Tick step) {
+    end_if_called_for();
     for (;;) {
         const int taken = jump(quiet_steps(std::numeric_limits<std::uint64_t>::max(), step), step);
         keyboard_.deliver_pending_event();
@@ -58,10 +68,11 @@ void Timeline::idle(Tick step) {
 }
 
 void Timeline::wait_until(Tick t) {
+    end_if_called_for();
     while (now_ < t) {
         const Tick due = platform_.next_due(now_, t);
         if (due > limit_) throw ProgramEnd{EndReason::limit};
-        now_ = due;
+        now_ = platform_.wait(now_, due);
         if (platform_.take_presses(now_, keyboard_) > 0) return;
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Virtual time, in ticks of the PC timer's 1193180 Hz input clock. This is the one place where
 // time moves on: every delay, poll pass and animation write of the game ends in a step boundary
-// here, and the sound queue's waits go through wait_until.
+// here, and the sound queue's waits go through wait_until. Each of them first ends the run
+// when the platform's presses call for it.
 #include <cstdint>
 
 #include "ground/platform.h"
@@ -28,6 +29,11 @@ public:
     void wait_until(Tick t);
 
 private:
+    // Throws the end that the platform's presses call for, if any.
+    void end_if_called_for() const;
+    // Asks the platform for the first tick in (now, until] at which a press may be due, and
+    // waits for it there; returns the tick at which time is to stand.
+    Tick wait_for(Tick until);
     // Moves to now + steps * step (a boundary) and takes the presses due there.
     int jump(std::uint64_t steps, Tick step);
     // How many boundaries of `step` may be jumped at once: up to the first at which a press

@@ -28,7 +28,7 @@ void HeadlessMachine::attach(const Screen& screen) {
     }
 }
 
-Tick HeadlessMachine::next_due(Tick now, Tick until) { return playback_.next_due(now, until); }
+Tick HeadlessMachine::next_due(Tick now, Tick until) const { return playback_.next_due(now, until); }
 
 int HeadlessMachine::take_presses(Tick t, KeyInput& keyboard) {
     for (Dump& d : dumps_) {
@@ -41,6 +41,8 @@ int HeadlessMachine::take_presses(Tick t, KeyInput& keyboard) {
 }
 
 bool HeadlessMachine::presses_exhausted() const { return playback_.exhausted(); }
+
+std::optional<EndReason> HeadlessMachine::run_end() const { return playback_.run_end(); }
 
 void HeadlessMachine::print_screens_at(When::Kind kind, std::uint64_t n, Tick t) {
     for (Dump& d : dumps_) {
@@ -99,6 +101,7 @@ void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
         print_state(line, game);
     }
     playback_.player_step_ended(t, step, game);
+    if (playback_.run_end()) return;  // the run ends right after the step's P line
     print_screens_at(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
 }
 

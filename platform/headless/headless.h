@@ -1,6 +1,7 @@
 #pragma once
 // The headless machine: presses come from a script at their moments, nothing waits for the
 // wall clock, and every moment worth telling goes to the trace.
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -19,9 +20,10 @@ public:
     // The screen that time-due dumps show; screens due at tick 0 are printed here.
     void attach(const Screen& screen);
 
-    Tick next_due(Tick now, Tick until) override;
+    Tick next_due(Tick now, Tick until) const override;
     int take_presses(Tick t, KeyInput& keyboard) override;
     bool presses_exhausted() const override;
+    std::optional<EndReason> run_end() const override;
 
     void sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) override;
     void sound_stopped(Tick t) override;

@@ -59,12 +59,13 @@ void ScriptPlayback::player_step_ended(Tick, int step, const Game& game) {
         if (e.step == n && e.hash != game.screen.hash()) {
             // A record made by another version of the game: stop before it plays another game.
             desync_step_ = n;
-            throw ProgramEnd{EndReason::desync};
+            end_ = EndReason::desync;
+            return;
         }
     }
     presses_.moment(When::Kind::player_step, n);
     if (ends_with_record_ && !expects_.empty() && next_expect_ == expects_.size() && presses_.exhausted())
-        throw ProgramEnd{EndReason::exhausted};
+        end_ = EndReason::exhausted;
 }
 
 void ScriptPlayback::question_polling(Tick, Question) { presses_.moment(When::Kind::question, ++questions_); }

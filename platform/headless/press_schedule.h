@@ -4,6 +4,7 @@
 // drives: the moments counted as the game tells them, and the expected hashes checked.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -44,14 +45,16 @@ private:
 class ScriptPlayback final : public Events {
 public:
     // ends_with_record: once every press is taken and the last expected step has passed, the
-    // program ends as exhausted (a record cut short stops there instead of playing on).
+    // run is to end as exhausted (a record cut short stops there instead of playing on).
     explicit ScriptPlayback(const Script& script, bool ends_with_record = false);
 
     Tick next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
     int take(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }
     bool exhausted() const { return presses_.exhausted(); }
+    // The end the run is to take before time moves on, once a step has called for one.
+    std::optional<EndReason> run_end() const { return end_; }
 
-    // Ends the program with a desync when the step's hash is not one the script expects.
+    // Calls for a desync end when the step's hash is not one the script expects.
     void player_step_ended(Tick t, int step, const Game& game) override;
     void question_polling(Tick t, Question question) override;
 
@@ -66,6 +69,7 @@ private:
     std::size_t next_expect_ = 0;  // those before it are checked, or their step had no P line
     std::uint64_t questions_ = 0;
     std::uint64_t desync_step_ = 0;
+    std::optional<EndReason> end_;
     bool ends_with_record_;
 };
 

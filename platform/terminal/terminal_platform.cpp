@@ -59,20 +59,24 @@ void TerminalPlatform::look_at_terminal() {
     }
 }
 
-Tick TerminalPlatform::next_due(Tick now, Tick until) {
-    const Tick goal = std::min(until, now + longest_wait);
+// A key typed is due at once; a record's press at its own tick.
+Tick TerminalPlatform::next_due(Tick now, Tick until) const {
+    if (!typed_.empty()) return std::clamp(typed_.front().stamp, now + 1, until);
+    return record_ != nullptr ? record_->next_due(now, until) : until;
+}
+
+Tick TerminalPlatform::wait(Tick now, Tick due) {
+    const Tick goal = std::min(due, now + longest_wait);
     for (;;) {
         look_at_terminal();
         if (paused_) {
             session_.wait(std::nullopt);
             continue;
         }
-        // A key typed is due at once; a record's press at its own tick.
-        if (!typed_.empty()) return log(now, until, std::clamp(typed_.front().stamp, now + 1, goal));
-        const Tick due = record_ != nullptr ? record_->next_due(now, goal) : goal;
+        if (!typed_.empty()) return log(now, due, std::clamp(typed_.front().stamp, now + 1, goal));
         const clock::time_point wall = clock::now();
-        const clock::time_point deadline = ticks_.wall_time(due);
-        if (wall >= deadline) return log(now, until, due);
+        const clock::time_point deadline = ticks_.wall_time(goal);
+        if (wall >= deadline) return log(now, due, goal);
         display_.draw(*screen_, blink_shown(wall));
         // A wake at a blink flip returns nothing new: it only redraws and sleeps on.
         session_.wait(display_.blinking() ? std::min(deadline, next_blink_flip(wall)) : deadline);
@@ -92,18 +96,22 @@ int TerminalPlatform::take_presses(Tick t, KeyInput& keyboard) {
 
 bool TerminalPlatform::presses_exhausted() const { return record_ != nullptr && record_->exhausted(); }
 
+std::optional<EndReason> TerminalPlatform::run_end() const {
+    return record_ != nullptr ? record_->run_end() : std::nullopt;
+}
+
 bool TerminalPlatform::blink_shown(clock::time_point t) const { return (t - start_) / blink_half % 2 == 0; }
 
 TerminalPlatform::clock::time_point TerminalPlatform::next_blink_flip(clock::time_point t) const {
     return start_ + ((t - start_) / blink_half + 1) * blink_half;
 }
 
-Tick TerminalPlatform::log(Tick now, Tick until, Tick due) {
+Tick TerminalPlatform::log(Tick now, Tick due, Tick at) {
     if (timing_log_.is_open()) {
         const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - start_).count();
-        timing_log_ << now << ' ' << until << ' ' << due << ' ' << wall << '\n';
+        timing_log_ << now << ' ' << due << ' ' << at << ' ' << wall << '\n';
     }
-    return due;
+    return at;
 }
 
 }  // namespace zumi

@@ -1,12 +1,13 @@
 #pragma once
 // The timeline's platform in a terminal: the timeline's ticks follow the wall clock. At each
-// step boundary that has to wait, the screen's changed cells are drawn and the game sleeps on
-// the terminal until the boundary's wall time or a key. A terminal too small pauses the game.
+// wait, the screen's changed cells are drawn and the game sleeps on the terminal until the
+// wall time of the tick waited for or a key. A terminal too small pauses the game.
 // The presses are the keys typed, or in a replay a record's, each at its own tick; there the
 // keys typed only end the replay.
 #include <chrono>
 #include <deque>
 #include <fstream>
+#include <optional>
 
 #include "platform/live/real_clock.h"
 #include "ground/timeline.h"
@@ -34,16 +35,18 @@ public:
     using clock = std::chrono::steady_clock;
 
     // record: the presses of a replay, or none for the keys typed. ZUMIDOX_TIMING_LOG names a
-    // file that receives a line per wait: now, until, the tick returned and the wall time in
+    // file that receives a line per wait: now, the tick waited for, the tick returned and the wall time in
     // nanoseconds since the start.
     TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys, RealClock& ticks,
                      ScriptPlayback* record = nullptr);
     // The screen to draw; also looks at the terminal's size for the first time.
     void attach(const Screen& screen);
 
-    Tick next_due(Tick now, Tick until) override;
+    Tick next_due(Tick now, Tick until) const override;
+    Tick wait(Tick now, Tick due) override;
     int take_presses(Tick t, KeyInput& keyboard) override;
     bool presses_exhausted() const override;
+    std::optional<EndReason> run_end() const override;
 
 private:
     struct Typed {
@@ -55,7 +58,7 @@ private:
     void fit_to_size();
     bool blink_shown(clock::time_point t) const;
     clock::time_point next_blink_flip(clock::time_point t) const;
-    Tick log(Tick now, Tick until, Tick due);
+    Tick log(Tick now, Tick due, Tick at);
 
     TerminalSession& session_;
     TerminalDisplay& display_;

@@ -15,9 +15,10 @@ namespace zumi::testing {
 
 class NoPresses final : public Platform {
 public:
-    Tick next_due(Tick, Tick until) override { return until; }
+    Tick next_due(Tick, Tick until) const override { return until; }
     int take_presses(Tick, KeyInput&) override { return 0; }
     bool presses_exhausted() const override { return true; }
+    std::optional<EndReason> run_end() const override { return std::nullopt; }
 };
 
 struct Queued {

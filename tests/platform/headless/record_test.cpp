@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -167,9 +168,10 @@ TEST(Record, AGameCutShortKeepsItsRecordUpToTheCut) {
 class Replaying final : public Platform {
 public:
     explicit Replaying(ScriptPlayback& record) : record_(record) {}
-    Tick next_due(Tick now, Tick until) override { return record_.next_due(now, until); }
+    Tick next_due(Tick now, Tick until) const override { return record_.next_due(now, until); }
     int take_presses(Tick t, KeyInput& keyboard) override { return record_.take(t, keyboard); }
     bool presses_exhausted() const override { return record_.exhausted(); }
+    std::optional<EndReason> run_end() const override { return record_.run_end(); }
 
 private:
     ScriptPlayback& record_;
@@ -238,6 +240,24 @@ TEST(Expect, ChecksTheHashOfItsStepWhereverItStands) {
         const std::string end = end_line_of(run_script(script + c.expects).trace);
         EXPECT_EQ(end.substr(end.size() - c.end.size()), c.end) << end;
     }
+}
+
+TEST(Expect, APartedStepEndsTheRunRightAfterItsPLine) {
+    // The screen due at the parted step, and the ghost step that would follow, never come.
+    const std::string script =
+        "at q1 press 2\nat p5 screen\nat p5 expect 0000000000000000\nat p6 screen\nat q2 press n\n";
+    const ProgramRun run = run_script(script);
+    EXPECT_EQ(run.why, EndReason::desync);
+    const std::vector<std::string> lines = trace_lines(run.trace);
+    const auto p5 = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.rfind("P ", 0) == 0 && words(l)[2] == "5"; });
+    ASSERT_NE(p5, lines.end());
+    const std::string t = words(*p5)[1];
+    const std::vector<std::string> tail(p5 + 1, lines.end());
+    ASSERT_EQ(tail.size(), 1 + 1 + 2 * Screen::rows + 1 + 1u);
+    EXPECT_EQ(tail.front(), "X " + t);
+    EXPECT_EQ(tail[1], "SCREEN " + t);
+    EXPECT_EQ(tail.back(), "END " + t + " desync p5");
 }
 
 TEST(Expect, IsAStepAndSixteenLowerCaseHexDigits) {
