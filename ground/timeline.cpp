@@ -70,9 +70,9 @@ void Timeline::idle(Tick step) {
 void Timeline::wait_until(Tick t) {
     end_if_called_for();
     while (now_ < t) {
-        const Tick due = platform_.next_due(now_, t);
+        const Tick due = wait_for(t);
         if (due > limit_) throw ProgramEnd{EndReason::limit};
-        now_ = platform_.wait(now_, due);
+        now_ = due;
         if (platform_.take_presses(now_, keyboard_) > 0) return;
     }
 }

@@ -76,9 +76,9 @@ CastWriter::~CastWriter() {
 
 void CastWriter::attach(const Screen& screen) { screen_ = &screen; }
 
-Tick CastWriter::next_due(Tick now, Tick until) {
+Tick CastWriter::wait(Tick now, Tick due) {
     catch_up(now, false);
-    return inner_.next_due(now, until);
+    return inner_.wait(now, due);
 }
 
 bool CastWriter::blinking() const {

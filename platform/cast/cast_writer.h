@@ -5,6 +5,7 @@
 // VGA's rate in between.
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -31,9 +32,11 @@ public:
     // failed ("cannot write FILE: reason"), or empty.
     std::string finish(Tick t);
 
-    Tick next_due(Tick now, Tick until) override;
+    Tick next_due(Tick now, Tick until) const override { return inner_.next_due(now, until); }
+    Tick wait(Tick now, Tick due) override;
     int take_presses(Tick t, KeyInput& keyboard) override { return inner_.take_presses(t, keyboard); }
     bool presses_exhausted() const override { return inner_.presses_exhausted(); }
+    std::optional<EndReason> run_end() const override { return inner_.run_end(); }
 
 private:
     // The blink flips before t, on what was drawn last; then the screen as it stands at t (the
