@@ -1,0 +1,125 @@
+'use strict';
+// The page in headless Chromium, served from a local server: the title, a game at medium
+// speed, the face steered, the sound running after the first key, the clock standing still
+// while the tab is hidden, and a screenshot.
+// Usage: node browser_test.js PAGE_DIR CHROMIUM SCREENSHOT
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const [pageDir, chromium, screenshot] = process.argv.slice(2);
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+function serve(dir) {
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
+    const file = path.join(dir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Waits until `probe` (run in the page) gives a truthy value, at most `seconds`.
+async function until(page, what, probe, seconds = 20, ...args) {
+  try {
+    const handle = await page.waitForFunction(probe, { timeout: seconds * 1000, polling: 50 }, ...args);
+    return await handle.jsonValue();
+  } catch (e) {
+    const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
+    throw new Error(`${what}: not seen within ${seconds} s\n${text}`);
+  }
+}
+
+// Where the face is on the screen's text: [row, column], 1-based.
+const facePlace = () => {
+  const rows = window.zumidoxPage.screenText().split('\n');
+  for (let r = 0; r < rows.length; ++r) {
+    const c = [...rows[r]].indexOf('\u263a');
+    if (c >= 0) return [r + 1, c + 1];
+  }
+  return null;
+};
+
+async function main() {
+  const server = await serve(pageDir);
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zumidox-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
+  const browser = await puppeteer.launch({
+    executablePath: chromium, ignoreDefaultArgs: true, args, defaultViewport: { width: 1500, height: 900 },
+  });
+  let failed = false;
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(url);
+    const firstFrame = await until(page, 'the first frame', () => window.zumidoxPage.firstFrameMs());
+    console.log(`first frame drawn ${firstFrame.toFixed(0)} ms after the page began to load`);
+
+    await until(page, 'the title', () => /Z U M I/.test(window.zumidoxPage.screenText()));
+    await until(page, 'the speed question', () => /speed/i.test(window.zumidoxPage.screenText()));
+    await page.keyboard.press('2');
+    await until(page, 'the board', () => window.zumidoxPage.screenText().includes('\u2554\u2550\u2550'));
+    const start = await until(page, 'the face', facePlace);
+    console.log(`the face stands at row ${start[0]}, column ${start[1]}`);
+    await page.keyboard.press('ArrowLeft');
+    const moved = await until(page, 'the face moving left', (row, column) => {
+      const place = (() => {
+        const rows = window.zumidoxPage.screenText().split('\n');
+        const c = [...rows[row - 1]].indexOf('\u263a');
+        return c >= 0 ? c + 1 : null;
+      })();
+      return place !== null && place < column ? place : null;
+    }, 20, start[0], start[1]);
+    console.log(`the face moved left to column ${moved}`);
+    const sound = await until(page, 'a running AudioContext', () =>
+      window.zumidoxPage.soundState() === 'running' && window.zumidoxPage.soundState());
+    console.log(`sound: the AudioContext is ${sound}`);
+
+    // Another tab in front hides this one: its clock stands still until it is shown again.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await until(page, 'the tab hidden', () => document.visibilityState === 'hidden');
+    const hiddenAt = await page.evaluate(() => window.zumidoxPage.tick());
+    const samples = [];
+    for (let i = 0; i < 10; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      samples.push(await page.evaluate(() => window.zumidoxPage.tick()));
+    }
+    if (samples.some((t) => t !== hiddenAt)) throw new Error(`the clock moved while hidden: ${hiddenAt} ${samples}`);
+    console.log(`hidden for 1 s: the clock stood at tick ${hiddenAt}`);
+    await page.bringToFront();
+    await other.close();
+    await until(page, 'the tab shown', () => document.visibilityState === 'visible');
+    await until(page, 'the clock going on', (t) => window.zumidoxPage.tick() > t, 20, hiddenAt);
+    console.log('shown again: the clock goes on');
+
+    await page.screenshot({ path: screenshot });
+    console.log(`screenshot: ${screenshot}`);
+    if (problems.length > 0) throw new Error(`errors in the page: ${problems.join('; ')}`);
+  } catch (e) {
+    console.error(`FAILED: ${e.message}`);
+    failed = true;
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(`FAILED: ${e.stack}`);
+  process.exit(1);
+});
