@@ -43,12 +43,13 @@ function fitScreen() {
 }
 
 function frame(now) {
-  const blinkShown = elements.steady.checked || Math.floor(now / blinkHalfMs) % 2 === 0;
+  const steady = elements.steady.checked;
+  const blinkShown = steady || Math.floor(now / blinkHalfMs) % 2 === 0;
   if (state.dirty || blinkShown !== state.blinkShown) {
-    const at = Module._zumidox_looks(blinkShown ? 1 : 0);
+    const at = Module._zumidox_looks(blinkShown ? 1 : 0, steady ? 1 : 0);
     if (at !== 0) {
       const bytes = ScreenCanvas.rows * ScreenCanvas.columns * ScreenCanvas.lookBytes;
-      screen.draw(Module.HEAPU8.subarray(at, at + bytes), elements.steady.checked);
+      screen.draw(Module.HEAPU8.subarray(at, at + bytes));
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     }
     state.dirty = false;

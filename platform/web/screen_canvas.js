@@ -11,7 +11,7 @@ const ScreenCanvas = (() => {
   const lookBytes = 8;  // picture (4 bytes), foreground, background, flags, unused
   const lookBold = 1;
   const lookReverse = 2;
-  const lookBlinks = 4;
+  const lookUnderline = 4;
   // The VGA's 16 colours, in the terminal's order (red before blue), as the game's looks name them.
   const palette = [
     '#000000', '#aa0000', '#00aa00', '#aa5500', '#0000aa', '#aa00aa', '#00aaaa', '#aaaaaa',
@@ -66,9 +66,9 @@ const ScreenCanvas = (() => {
       return true;
     }
 
-    // looks: rows*columns looks as the game lays them out. steady: the blinking cells are
-    // drawn still, underlined. Draws the cells that differ from the last drawing.
-    draw(looks, steady) {
+    // looks: rows*columns looks as the game lays them out. Draws the cells that differ from
+    // the last drawing.
+    draw(looks) {
       const fresh = this.drawn === null;
       if (fresh) this.drawn = new Uint8Array(looks.length);
       const view = new DataView(looks.buffer, looks.byteOffset, looks.byteLength);
@@ -84,7 +84,7 @@ const ScreenCanvas = (() => {
           background: view.getInt8(at + 5),
           flags: view.getUint8(at + 6),
         };
-        this.drawCell(i % columns, Math.floor(i / columns), look, steady);
+        this.drawCell(i % columns, Math.floor(i / columns), look);
       }
     }
 
@@ -94,7 +94,7 @@ const ScreenCanvas = (() => {
       return look.flags & lookReverse ? ['#000000', ink] : [ink, '#000000'];
     }
 
-    drawCell(column, row, look, steady) {
+    drawCell(column, row, look) {
       const c = this.context;
       const s = this.scale;
       const w = cellWidth * s;
@@ -121,7 +121,7 @@ const ScreenCanvas = (() => {
         c.textBaseline = 'middle';
         c.fillText(String.fromCodePoint(p), x + w / 2, y + h / 2 + s);
       }
-      if (steady && look.flags & lookBlinks) c.fillRect(x, y + h - s, w, s);
+      if (look.flags & lookUnderline) c.fillRect(x, y + h - s, w, s);
     }
 
     // The lines of a box-drawing picture: each arm runs from its edge of the cell to the

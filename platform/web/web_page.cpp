@@ -40,7 +40,7 @@ struct PageLook {
     std::uint8_t flags;
     std::uint8_t unused = 0;
 };
-constexpr std::uint8_t look_bold = 1, look_reverse = 2, look_blinks = 4;
+constexpr std::uint8_t look_bold = 1, look_reverse = 2, look_underline = 4;
 
 struct WebGame {
     explicit WebGame(const Script* replay)
@@ -153,12 +153,12 @@ EMSCRIPTEN_KEEPALIVE void zumidox_pause(int paused) {
 }
 
 // The 25 by 80 looks of the screen, row by row, with the blinking cells in their shown or
-// hidden half; none before the first game.
-EMSCRIPTEN_KEEPALIVE const PageLook* zumidox_looks(int blink_shown) {
+// hidden half, or (steady) still and underlined; none before the first game.
+EMSCRIPTEN_KEEPALIVE const PageLook* zumidox_looks(int blink_shown, int steady) {
     static std::array<PageLook, Screen::rows * Screen::columns> looks{};
     if (!game) return nullptr;
     const Screen& screen = game->screen;
-    const LookRules rules{web_game->mono ? 0 : 16, blink_shown != 0, screen.intense_backgrounds()};
+    const LookRules rules{web_game->mono ? 0 : 16, blink_shown != 0, screen.intense_backgrounds(), steady != 0};
     for (int r = 1; r <= Screen::rows; ++r) {
         for (int c = 1; c <= Screen::columns; ++c) {
             const Cell& cell = screen.cell(r, c);
@@ -167,7 +167,7 @@ EMSCRIPTEN_KEEPALIVE const PageLook* zumidox_looks(int blink_shown) {
                 static_cast<std::uint32_t>(look.picture), static_cast<std::int8_t>(look.foreground),
                 static_cast<std::int8_t>(look.background),
                 static_cast<std::uint8_t>((look.bold ? look_bold : 0) | (look.reverse ? look_reverse : 0) |
-                                          ((cell.attribute & 128) != 0 ? look_blinks : 0))};
+                                          (look.underline ? look_underline : 0))};
         }
     }
     return looks.data();
