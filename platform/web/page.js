@@ -138,7 +138,6 @@ function toggleMute() {
 }
 
 document.addEventListener('keydown', (event) => {
-  if (event.target instanceof HTMLInputElement && event.target.type !== 'checkbox') return;
   startSound();
   if (event.key === 'Pause' && !event.ctrlKey) {
     togglePause();
@@ -212,6 +211,7 @@ bind('mute', toggleMute);
 bind('new', () => playNext(false));
 bind('download', downloadRecord);
 elements.volume.addEventListener('input', () => sound && sound.setLoudness(loudness()));
+elements.volume.addEventListener('change', () => elements.volume.blur());  // the arrows steer again
 elements.open.addEventListener('change', () => replayFile(elements.open.files[0]));
 elements.steady.addEventListener('change', () => (state.dirty = true));
 document.addEventListener('dragover', (event) => event.preventDefault());
@@ -242,6 +242,7 @@ window.zumidoxPage = {
   screenText: () => Module.UTF8ToString(Module._zumidox_screen_text()),
   tick: () => Module._zumidox_tick(),
   soundState: () => (sound ? sound.state() : 'none'),
+  soundPeak: () => (sound ? sound.peak : 0),
   firstFrameMs: () => state.firstFrameMs,
   running: () => state.running,
 };

@@ -5,6 +5,7 @@ const soundRate = 48000;
 
 class Sound {
   async start(loudness) {
+    this.peak = 0;  // of the samples handed to the device so far
     this.context = new AudioContext({ sampleRate: soundRate, latencyHint: 'interactive' });
     this.gain = this.context.createGain();
     this.gain.gain.value = loudness;
@@ -16,6 +17,7 @@ class Sound {
       const samples = new Float32Array(count);
       const rendered = Module.HEAP16.subarray(at >> 1, (at >> 1) + count);
       for (let i = 0; i < count; ++i) samples[i] = rendered[i] / 32768;
+      for (let i = 0; i < count; ++i) this.peak = Math.max(this.peak, Math.abs(samples[i]));
       this.speaker.port.postMessage(samples, [samples.buffer]);
     };
     this.speaker.connect(this.gain);

@@ -33,19 +33,23 @@ EM_ASYNC_JS(void, yield_to_page, (double ms), {
 
 WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record) : ticks_(ticks), record_(record) {}
 
-Tick WebPlatform::next_due(Tick now, Tick until) {
-    const Tick goal = std::min(until, now + longest_wait);
+// A key typed is due at once; a record's press at its own tick.
+Tick WebPlatform::next_due(Tick now, Tick until) const {
+    if (!typed_.empty()) return std::clamp(typed_.front().stamp, now + 1, until);
+    return record_ != nullptr ? record_->next_due(now, until) : until;
+}
+
+Tick WebPlatform::wait(Tick now, Tick due) {
+    const Tick goal = std::min(due, now + longest_wait);
     for (;;) {
         if (left_with_ >= 0) throw PageLeft{left_with_};
         if (paused_) {
             yield_to_page(-1);
             continue;
         }
-        // A key typed is due at once; a record's press at its own tick.
         if (!typed_.empty()) return std::clamp(typed_.front().stamp, now + 1, goal);
-        const Tick due = record_ != nullptr ? record_->next_due(now, goal) : goal;
-        const auto left = ticks_.wall_time(due) - RealClock::clock::now();
-        if (left <= RealClock::clock::duration::zero()) return due;
+        const auto left = ticks_.wall_time(goal) - RealClock::clock::now();
+        if (left <= RealClock::clock::duration::zero()) return goal;
         yield_to_page(std::chrono::duration<double, std::milli>(left).count());
     }
 }
@@ -62,6 +66,10 @@ int WebPlatform::take_presses(Tick t, KeyInput& keyboard) {
 }
 
 bool WebPlatform::presses_exhausted() const { return record_ != nullptr && record_->exhausted(); }
+
+std::optional<EndReason> WebPlatform::run_end() const {
+    return record_ != nullptr ? record_->run_end() : std::nullopt;
+}
 
 void WebPlatform::type(const Key& key) {
     if (record_ != nullptr) {

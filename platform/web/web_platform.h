@@ -1,11 +1,12 @@
 #pragma once
 // The timeline's platform in a web page: the timeline's ticks follow the browser's clock. At
-// each step boundary that has to wait, the game tells the page that the screen may have
-// changed and yields to the browser until the boundary's wall time or a key. While the page
+// each wait, the game tells the page that the screen may have changed and yields to the
+// browser until the wall time of the tick waited for or a key. While the page
 // pauses the game (a hidden tab, the pause button) the clock stands still. The presses are
 // the keys typed, or in a replay a record's, each at its own tick; there the keys typed only
 // end the replay.
 #include <deque>
+#include <optional>
 
 #include "ground/platform.h"
 #include "platform/live/real_clock.h"
@@ -25,9 +26,11 @@ public:
     // record: the presses of a replay, or none for the keys typed.
     WebPlatform(RealClock& ticks, ScriptPlayback* record);
 
-    Tick next_due(Tick now, Tick until) override;
+    Tick next_due(Tick now, Tick until) const override;
+    Tick wait(Tick now, Tick due) override;
     int take_presses(Tick t, KeyInput& keyboard) override;
     bool presses_exhausted() const override;
+    std::optional<EndReason> run_end() const override;
 
     // The page's side, called between the game's waits; each wakes the game.
     void type(const Key& key);

@@ -7,6 +7,7 @@ const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
+const { spawnSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 
 const [pageDir, chromium, screenshot] = process.argv.slice(2);
@@ -35,6 +36,17 @@ async function until(page, what, probe, seconds = 20, ...args) {
     const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
     throw new Error(`${what}: not seen within ${seconds} s\n${text}`);
   }
+}
+
+// The first file in dir whose name matches, once it is whole.
+async function waitForFile(dir, pattern, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const name = fs.readdirSync(dir).find((n) => pattern.test(n));
+    if (name) return path.join(dir, name);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no file matching ${pattern} in ${dir} within ${seconds} s`);
 }
 
 // Where the face is on the screen's text: [row, column], 1-based.
@@ -86,6 +98,16 @@ async function main() {
     const sound = await until(page, 'a running AudioContext', () =>
       window.zumidoxPage.soundState() === 'running' && window.zumidoxPage.soundState());
     console.log(`sound: the AudioContext is ${sound}`);
+    const peak = await until(page, 'sound from the game', () => window.zumidoxPage.soundPeak() > 0.1 &&
+      window.zumidoxPage.soundPeak());
+    console.log(`sound: samples up to ${peak.toFixed(2)} of full scale reach the device`);
+
+    // Keys the browser has uses of its own reach the game instead: F5 does not reload the
+    // page, and the keypad's 8 is the game's pad8. The record below shows that both arrived.
+    await page.evaluate(() => (window.zumidoxNotReloaded = true));
+    await page.keyboard.press('F5');
+    await page.keyboard.press('Numpad8');
+    await until(page, 'the page still there after F5', () => window.zumidoxNotReloaded === true, 5);
 
     // Another tab in front hides this one: its clock stands still until it is shown again.
     const other = await browser.newPage();
@@ -107,6 +129,31 @@ async function main() {
 
     await page.screenshot({ path: screenshot });
     console.log(`screenshot: ${screenshot}`);
+
+    // The record of the game so far, downloaded with the page's button, replays: headless
+    // with every check passing, and on the page, where the face goes left as it did.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zumidox-downloads-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#download');
+    const record = await waitForFile(downloads, /\.record$/);
+    const headless = spawnSync(process.execPath, [path.join(pageDir, 'zumidox.js'), '--headless', '--script', record],
+                               { encoding: 'utf8' });
+    if (headless.status !== 0) throw new Error(`the downloaded record replays with status ${headless.status}: ${headless.stderr}`);
+    console.log(`the downloaded record replays headless: ${headless.stdout.trim().split('\n').pop()}`);
+    const pressed = fs.readFileSync(record, 'utf8').match(/press \S+/g) || [];
+    for (const key of ['press 2', 'press left', 'press f5', 'press pad8'])
+      if (!pressed.includes(key)) throw new Error(`the record lacks "${key}": ${pressed.join(', ')}`);
+    console.log(`the record holds the keys: ${pressed.join(', ')}`);
+    await (await page.$('#open')).uploadFile(record);
+    await until(page, 'the replay', () => /Replaying/.test(document.getElementById('status').textContent));
+    await until(page, 'the replay\'s board', () => window.zumidoxPage.screenText().includes('\u2554\u2550\u2550'));
+    await until(page, 'the replayed face going left', (row, column) => {
+      const c = [...window.zumidoxPage.screenText().split('\n')[row - 1]].indexOf('\u263a');
+      return c >= 0 && c + 1 < column;
+    }, 20, start[0], start[1]);
+    console.log('the record replays on the page');
+    fs.rmSync(downloads, { recursive: true, force: true });
     if (problems.length > 0) throw new Error(`errors in the page: ${problems.join('; ')}`);
   } catch (e) {
     console.error(`FAILED: ${e.message}`);
