@@ -62,6 +62,8 @@ constexpr OptionRule rules[] = {
      [](Options& o, V opt, V v) { o.replay = file_name(opt, v); }},
     {"no-blink", nullptr, "blinking cells stand still, underlined: nothing flashes",
      [](Options& o, V, V) { o.no_blink = true; }},
+    {"focus-pause", nullptr, "pause when the terminal loses focus (xterm's focus reports)",
+     [](Options& o, V, V) { o.focus_pause = true; }},
     {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
      [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",
@@ -110,8 +112,9 @@ void check_combination(const Options& o) {
 std::string usage_text() {
     std::string text =
         "Usage: zumidox [--mono | --colour] [--mute] [--volume=N] [--wav=FILE]\n"
-        "               [--record=FILE]\n"
+        "               [--record=FILE] [--no-blink] [--focus-pause]\n"
         "       zumidox --replay=FILE [--mute] [--volume=N] [--wav=FILE] [--cast=FILE]\n"
+        "               [--no-blink] [--focus-pause]\n"
         "       zumidox --headless --script=FILE [--wav=FILE] [--cast=FILE]\n"
         "       zumidox --help | --version\n"
         "\n"
@@ -121,7 +124,8 @@ std::string usage_text() {
         "Keys: the arrow keys steer; 1, 2, 3 choose the speed; y or n answer \"Play\n"
         "again???\"; Ctrl-C is the break key (it silences the music at a question and\n"
         "ends a game in progress); Ctrl-\\ quits at once. A replay is only watched: q or\n"
-        "Esc ends it, and so do Ctrl-C and Ctrl-\\.\n"
+        "Esc ends it, and so do Ctrl-C and Ctrl-\\. p pauses (the panel lists its keys),\n"
+        "Ctrl-Z suspends.\n"
         "\n"
         "Options (a value goes after \"=\" or as the next argument):\n";
     constexpr std::size_t help_column = 18;

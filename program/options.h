@@ -19,6 +19,7 @@ struct Options {
     std::string replay;       // --replay FILE
     std::string cast;         // --cast FILE: the game as an asciicast, written as fast as it runs
     bool no_blink = false;    // --no-blink: blinking cells stand still, underlined
+    bool focus_pause = false; // --focus-pause: a terminal that loses focus pauses the game
 };
 
 // An unknown option, a missing or bad value, or a combination that makes no sense: one line

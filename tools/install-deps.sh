@@ -2,8 +2,7 @@
 # Installs the Debian packages the build, the game and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev
-          clang libclang-rt-14-dev tmux locales asciinema emscripten chromium
-          lintian desktop-file-utils appstream man-db)
+          clang libclang-rt-14-dev tmux locales groff-base asciinema emscripten chromium)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -11,18 +10,9 @@ done
 # Node and npm may come from elsewhere than Debian (one package of both).
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}" >&2
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
-fi
-# The web page's test drives Chromium with the node packages pinned in its lock file.
-web_tests=$(cd "$(dirname "$0")/../tests/platform/web" && pwd)
-stamp=$web_tests/node_modules/.installed-from-lock
-if ! cmp -s "$web_tests/package-lock.json" "$stamp"; then
-  echo "Installing the web test's node packages (npm ci)" >&2
-  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
-  cp "$web_tests/package-lock.json" "$stamp"
-fi
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+echo "Installing: ${missing[*]}" >&2
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null

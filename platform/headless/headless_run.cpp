@@ -3,7 +3,6 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
-#include <utility>
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
@@ -42,20 +41,16 @@ int run_headless(const Options& options) {
     std::ios::sync_with_stdio(false);
     NoTrace no_trace;
     std::ostream discarded(&no_trace);
-    // The machine takes the script's lists; its settings stay here.
-    const std::uint8_t equipment = script.equipment;
-    const Tick limit = script.limit;
-    const std::int64_t start = script.start_hundredths;
-    HeadlessMachine machine(std::move(script), replay ? discarded : std::cout, replay);
+    HeadlessMachine machine(script, replay ? discarded : std::cout, replay);
     std::optional<CastWriter> cast;
     try {
-        if (!options.cast.empty()) cast.emplace(options.cast, machine, equipment == colour_display);
+        if (!options.cast.empty()) cast.emplace(options.cast, machine, script.equipment == colour_display);
     } catch (const CastError& e) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
     }
     Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
-              equipment, limit, start);
+              script.equipment, script.limit, script.start_hundredths);
     machine.attach(game.screen);
     if (cast) cast->attach(game.screen);
     const EndReason why = run_program(game);

@@ -60,6 +60,15 @@ public:
         ++changes_;
     }
 
+    // Wall time that passed unseen by the game (the process stood stopped) is taken out of the
+    // mapping after the fact, as a pause of that length would have been.
+    void take_out(std::chrono::nanoseconds unseen) {
+        if (pauses_ > 0) return;
+        ++changes_;
+        origin_ns_.fetch_add(unseen.count());
+        ++changes_;
+    }
+
 private:
     static std::int64_t now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch()).count();

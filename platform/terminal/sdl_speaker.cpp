@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <span>
 #include <string>
@@ -103,6 +104,7 @@ void SdlSpeaker::callback(void* self, std::uint8_t* stream, int bytes) {
     const std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
                                       static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
     speaker.live_.fill(out, speaker.clock_.tick_now());
+    if (speaker.muted()) std::fill(out.begin(), out.end(), std::int16_t{0});
 }
 
 }  // namespace zumi

@@ -1,6 +1,7 @@
 #pragma once
 // The sound device, through SDL2's audio alone: SDL's audio thread asks a LiveSpeaker for its
 // blocks, placed by the game's real-time clock.
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,10 @@ public:
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override { live_.play(start, units, hz); }
     void stop(Tick at) override { live_.stop(at); }
 
+    // The player's mute: the device plays silence while it holds; the game's sound goes on.
+    void set_muted(bool muted) { muted_.store(muted); }
+    bool muted() const { return muted_.load(); }
+
     // How far, in samples, the stream runs behind the clock (see LiveSpeaker).
     std::int64_t latency() const { return live_.latency(); }
 
@@ -35,6 +40,7 @@ private:
     const RealClock& clock_;
     LiveSpeaker live_;
     std::uint32_t device_ = 0;
+    std::atomic<bool> muted_{false};
 };
 
 }  // namespace zumi

@@ -20,6 +20,11 @@ public:
 
     Speaker& speaker() override { return *this; }
     std::string silence_reason() const override { return why_; }
+    bool has_device() const override { return device_ != nullptr; }
+    bool device_muted() const override { return device_ && device_->muted(); }
+    void mute_device(bool muted) override {
+        if (device_) device_->set_muted(muted);
+    }
     std::string finish() override { return wav_ ? wav_->finish() : std::string(); }
 
 private:

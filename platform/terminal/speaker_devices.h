@@ -22,6 +22,10 @@ class Speakers {
 public:
     virtual ~Speakers() = default;
     virtual Speaker& speaker() = 0;
+    // Whether a sound device plays, and the player's mute of it (a WAV file is not muted).
+    virtual bool has_device() const = 0;
+    virtual bool device_muted() const = 0;
+    virtual void mute_device(bool muted) = 0;
     // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not asked for.
     virtual std::string silence_reason() const = 0;
     // The end of the run: the WAV file written to its end and closed. Returns a write that

@@ -50,9 +50,11 @@ void lay_panel(std::array<Cell, Screen::rows * Screen::columns>& cells, const st
             put(r, c, glyph);
         }
     }
+    // The first line is the title, centred; the others stand in a column under it.
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < inner_rows - 2; ++i) {
         const std::string_view text = std::string_view(lines[i]).substr(0, static_cast<std::size_t>(inner - 2));
-        const int at = left + 1 + (inner - static_cast<int>(text.size())) / 2;
+        const int width = i == 0 ? static_cast<int>(text.size()) : static_cast<int>(text_width);
+        const int at = left + 1 + (inner - width) / 2;
         for (std::size_t k = 0; k < text.size(); ++k) put(top + 2 + static_cast<int>(i), at + static_cast<int>(k), text[k]);
     }
 }

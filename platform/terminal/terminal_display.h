@@ -18,7 +18,8 @@ namespace zumi {
 
 class TerminalSession;
 
-// A framed box around `lines`, centred on the 80 by 25 cells, in the panel's colours.
+// A framed box around `lines` (a title, centred, then a column of lines), centred on the 80
+// by 25 cells, in the panel's colours.
 void lay_panel(std::array<Cell, Screen::rows * Screen::columns>& cells, const std::vector<std::string>& lines);
 
 class TerminalDisplay {

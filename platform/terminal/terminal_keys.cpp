@@ -18,7 +18,14 @@ constexpr int pad_code = KEY_MAX + 1;
 constexpr Key pad_keys[4] = {{'8', keys::up.scan}, {'4', keys::left.scan}, {'6', keys::right.scan},
                              {'2', keys::down.scan}};
 
+// The focus reports of a terminal in xterm's focus mode, and the Pause key in the form of the
+// terminals that send it (CSI u), in codes of ours too.
+constexpr int focus_in_code = pad_code + 4;
+constexpr int focus_out_code = pad_code + 5;
+constexpr int pause_code = pad_code + 6;
+
 constexpr char ctrl_c = 3;
+constexpr char ctrl_z = 26;
 constexpr char ctrl_backslash = 28;
 
 // The terminal's description names one form of each key; terminals send others as well, by
@@ -45,10 +52,14 @@ void teach_sequences() {
             if (tail != nullptr) define_key((esc + tail).c_str(), KEY_F(n));
     static constexpr char pad_finals[4] = {'x', 't', 'v', 'r'};
     for (int i = 0; i < 4; ++i) define_key((esc + 'O' + pad_finals[i]).c_str(), pad_code + i);
+    define_key((esc + "[I").c_str(), focus_in_code);
+    define_key((esc + "[O").c_str(), focus_out_code);
+    define_key((esc + "[57362u").c_str(), pause_code);
 }
 
 std::optional<TypedKey> typed_key(int status, int code) {
     const auto press = [](const Key& key) { return std::optional<TypedKey>(TypedKey{key}); };
+    const auto command = [](Command c) { return std::optional<TypedKey>(TypedKey{Key{}, c}); };
     if (status == KEY_CODE_YES) {
         switch (code) {
             case KEY_UP:
@@ -60,6 +71,9 @@ std::optional<TypedKey> typed_key(int status, int code) {
             case KEY_RIGHT:
             case KEY_SRIGHT: return press(keys::right);
             case KEY_ENTER: return press(keys::enter);
+            case KEY_BREAK:
+            case pause_code: return command(Command::pause);
+            case focus_out_code: return command(Command::focus_lost);
             default: break;
         }
         if (code >= KEY_F(1) && code <= KEY_F(10)) return press(keys::function(code - KEY_F0));
@@ -68,7 +82,10 @@ std::optional<TypedKey> typed_key(int status, int code) {
     }
     switch (code) {
         case ctrl_c: return press(keys::brk);
-        case ctrl_backslash: return TypedKey{Key{}, true};
+        case ctrl_backslash: return command(Command::quit);
+        case ctrl_z: return command(Command::suspend);
+        case 'p':
+        case 'P': return command(Command::pause);
         case '\r':
         case '\n': return press(keys::enter);
         case 27: return press(keys::esc);

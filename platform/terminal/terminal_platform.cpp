@@ -9,54 +9,122 @@
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/speaker_devices.h"
 
 namespace zumi {
 
 namespace {
 // A wait with no end in sight (a question nobody answers) is slept in pieces of this length.
 constexpr Tick longest_wait = ticks_per_second * 60;
+// A wake this much later than its deadline means the process stood stopped (SIGSTOP); a busy
+// machine wakes a sleeper late by far less.
+constexpr std::chrono::milliseconds unseen_slack{200};
 
 // A key typed during a replay: q, Esc and the break key end it, the others are not the game's.
 void end_replay_on(const Key& key) {
     if (key == keys::printable('q') || key == keys::esc) throw ReplayStopped{};
     if (key.is_break) throw StopRequest{SIGINT};
 }
+
+bool is_letter(const Key& key, char lower) {
+    return key == keys::printable(lower) || key == keys::printable(static_cast<char>(lower - 'a' + 'A'));
+}
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys,
-                                   RealClock& ticks, ScriptPlayback* record)
-    : session_(session), display_(display), keys_(keys), ticks_(ticks), record_(record), start_(clock::now()) {
+                                   RealClock& ticks, Speakers& sound, ScriptPlayback* record, bool focus_pause)
+    : session_(session), display_(display), keys_(keys), ticks_(ticks), sound_(sound), record_(record),
+      focus_pause_(focus_pause), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
+    display_.set_hint(record_ != nullptr ? "p pause    q or Esc end the replay    Ctrl-\\ quit"
+                                         : "arrow keys steer    p pause    Ctrl-Z suspend    Ctrl-\\ quit");
 }
 
 void TerminalPlatform::attach(const Screen& screen) {
     screen_ = &screen;
+    seen_ = clock::now();
     fit_to_size();
 }
 
 void TerminalPlatform::fit_to_size() {
-    if (!display_.fits()) {
-        display_.show_too_small();
-        if (!paused_) ticks_.pause();
-        paused_ = true;
+    const bool fits = display_.fits();
+    if (fits == too_small_) {
+        if (fits) ticks_.resume();
+        else ticks_.pause();
+    }
+    too_small_ = !fits;
+    if (too_small_) display_.show_too_small();
+    else display_.repaint();
+}
+
+void TerminalPlatform::hold(bool held) {
+    if (held == held_) return;
+    held_ = held;
+    if (held) {
+        ticks_.pause();
+        show_panel();
+    } else {
+        display_.hide_panel();
+        ticks_.resume();
+    }
+}
+
+void TerminalPlatform::show_panel() {
+    std::vector<std::string> lines = {"Paused", ""};
+    if (record_ == nullptr) lines.emplace_back("arrow keys  steer");
+    lines.emplace_back("p           go on");
+    if (!sound_.has_device()) lines.emplace_back("m           (no sound)");
+    else lines.emplace_back(sound_.device_muted() ? "m           sound on" : "m           sound off");
+    lines.emplace_back("q           quit");
+    lines.emplace_back("Ctrl-Z      suspend");
+    lines.emplace_back("Ctrl-\\      quit at once");
+    display_.show_panel(std::move(lines));
+}
+
+void TerminalPlatform::suspend() {
+    // With nothing to bring the game back, a stop would leave the player without it.
+    if (!TerminalSession::can_suspend()) {
+        hold(true);
         return;
     }
-    display_.repaint();
-    if (paused_) ticks_.resume();
-    paused_ = false;
+    ticks_.pause();
+    session_.suspend();
+    ticks_.resume();
+    seen_ = clock::now();
+    fit_to_size();
 }
 
 void TerminalPlatform::look_at_terminal() {
     if (const int sig = session_.stop_signal(); sig != 0) throw StopRequest{sig};
     if (session_.take_resize()) fit_to_size();
-    while (const std::optional<TypedKey> typed = keys_.next()) {
-        if (typed->quit) throw StopRequest{SIGQUIT};
-        if (record_ != nullptr)
-            end_replay_on(typed->key);
-        else if (!paused_)  // while the game is hidden, keys are not the player's moves
-            typed_.push_back(Typed{ticks_.tick_now(), typed->key});
+    if (session_.take_continued()) fit_to_size();
+    if (session_.take_suspend_request()) suspend();
+    while (const std::optional<TypedKey> typed = keys_.next()) take_key(*typed);
+}
+
+void TerminalPlatform::take_key(const TypedKey& typed) {
+    switch (typed.command) {
+        case Command::quit: throw StopRequest{SIGQUIT};
+        case Command::pause: return hold(!held_);
+        case Command::suspend: return suspend();
+        case Command::focus_lost:
+            if (focus_pause_) hold(true);
+            return;
+        case Command::none: break;
     }
+    if (held_) {
+        if (is_letter(typed.key, 'q')) throw QuitAtPause{};
+        if (is_letter(typed.key, 'm') && sound_.has_device()) {
+            sound_.mute_device(!sound_.device_muted());
+            show_panel();
+        }
+        return;  // the game is not listening
+    }
+    if (record_ != nullptr)
+        end_replay_on(typed.key);
+    else if (!too_small_)  // while the game is hidden, keys are not the player's moves
+        typed_.push_back(Typed{ticks_.tick_now(), typed.key});
 }
 
 // A key typed is due at once; a record's press at its own tick.
@@ -67,10 +135,16 @@ Tick TerminalPlatform::next_due(Tick now, Tick until) const {
 
 Tick TerminalPlatform::wait(Tick now, Tick due) {
     const Tick goal = std::min(due, now + longest_wait);
+    forgive_unseen(seen_);
     for (;;) {
         look_at_terminal();
-        if (paused_) {
-            session_.wait(std::nullopt);
+        if (too_small_) {
+            sleep(std::nullopt);
+            continue;
+        }
+        if (held_) {
+            display_.draw(*screen_, true);  // nothing moves, nothing blinks
+            sleep(std::nullopt);
             continue;
         }
         if (!typed_.empty()) return log(now, due, std::clamp(typed_.front().stamp, now + 1, goal));
@@ -79,8 +153,19 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
         if (wall >= deadline) return log(now, due, goal);
         display_.draw(*screen_, blink_shown(wall));
         // A wake at a blink flip returns nothing new: it only redraws and sleeps on.
-        session_.wait(display_.blinking() ? std::min(deadline, next_blink_flip(wall)) : deadline);
+        sleep(display_.blinking() ? std::min(deadline, next_blink_flip(wall)) : deadline);
     }
+}
+
+void TerminalPlatform::sleep(std::optional<clock::time_point> deadline) {
+    session_.wait(deadline);
+    if (deadline) forgive_unseen(std::max(*deadline, seen_));
+    seen_ = clock::now();
+}
+
+void TerminalPlatform::forgive_unseen(clock::time_point expected) {
+    const clock::duration unseen = clock::now() - expected;
+    if (unseen > unseen_slack) ticks_.take_out(unseen);
 }
 
 int TerminalPlatform::take_presses(Tick t, KeyInput& keyboard) {
@@ -107,6 +192,7 @@ TerminalPlatform::clock::time_point TerminalPlatform::next_blink_flip(clock::tim
 }
 
 Tick TerminalPlatform::log(Tick now, Tick due, Tick at) {
+    seen_ = clock::now();
     if (timing_log_.is_open()) {
         const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - start_).count();
         timing_log_ << now << ' ' << due << ' ' << at << ' ' << wall << '\n';

@@ -1,9 +1,11 @@
 #pragma once
 // The timeline's platform in a terminal: the timeline's ticks follow the wall clock. At each
 // wait, the screen's changed cells are drawn and the game sleeps on the terminal until the
-// wall time of the tick waited for or a key. A terminal too small pauses the game.
-// The presses are the keys typed, or in a replay a record's, each at its own tick; there the
-// keys typed only end the replay.
+// wall time of the tick waited for or a key. The clock stands still while the game is paused
+// (by the player, by a lost focus, by a terminal too small) or suspended, and over any time
+// the process stood stopped. The presses are the keys typed, or in a replay a record's, each
+// at its own tick; there the keys typed only end the replay. The player's keys to the program
+// (pause, suspend, and at the pause sound and quit) never reach the game.
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -12,11 +14,13 @@
 #include "platform/live/real_clock.h"
 #include "ground/timeline.h"
 #include "game/input/keys.h"
+#include "platform/terminal/terminal_keys.h"
 
 namespace zumi {
 
 class Screen;
 class ScriptPlayback;
+class Speakers;
 class TerminalDisplay;
 class TerminalKeys;
 class TerminalSession;
@@ -30,15 +34,18 @@ struct StopRequest {
 // Thrown out of a replay whose viewer ends it with q or Esc.
 struct ReplayStopped {};
 
+// Thrown out of the game when the player quits at the pause.
+struct QuitAtPause {};
+
 class TerminalPlatform final : public Platform {
 public:
     using clock = std::chrono::steady_clock;
 
-    // record: the presses of a replay, or none for the keys typed. ZUMIDOX_TIMING_LOG names a
-    // file that receives a line per wait: now, the tick waited for, the tick returned and the wall time in
-    // nanoseconds since the start.
+    // record: the presses of a replay, or none for the keys typed; focus_pause: a lost focus
+    // pauses the game. ZUMIDOX_TIMING_LOG names a file that receives a line per wait: now, the
+    // tick waited for, the tick returned and the wall time in nanoseconds since the start.
     TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys, RealClock& ticks,
-                     ScriptPlayback* record = nullptr);
+                     Speakers& sound, ScriptPlayback* record, bool focus_pause);
     // The screen to draw; also looks at the terminal's size for the first time.
     void attach(const Screen& screen);
 
@@ -55,7 +62,15 @@ private:
     };
     // Signals, a new size and the keys typed since the last look.
     void look_at_terminal();
+    void take_key(const TypedKey& typed);
     void fit_to_size();
+    void hold(bool held);
+    void show_panel();
+    void suspend();
+    // Sleeps on the terminal until the deadline (none: until a key or a signal).
+    void sleep(std::optional<clock::time_point> deadline);
+    // Wall time past `expected` that the game did not see pass is taken out of its clock.
+    void forgive_unseen(clock::time_point expected);
     bool blink_shown(clock::time_point t) const;
     clock::time_point next_blink_flip(clock::time_point t) const;
     Tick log(Tick now, Tick due, Tick at);
@@ -64,10 +79,14 @@ private:
     TerminalDisplay& display_;
     TerminalKeys& keys_;
     RealClock& ticks_;
+    Speakers& sound_;
     ScriptPlayback* const record_;
+    const bool focus_pause_;
     const Screen* screen_ = nullptr;
     std::deque<Typed> typed_;
-    bool paused_ = false;
+    bool too_small_ = false;
+    bool held_ = false;  // paused by the player, or by a lost focus
+    clock::time_point seen_;  // the game has seen the wall clock pass up to here
     const clock::time_point start_;
     std::ofstream timing_log_;
 };

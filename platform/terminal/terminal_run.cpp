@@ -16,7 +16,6 @@
 #include "game/flow/game.h"
 #include "platform/headless/press_schedule.h"
 #include "platform/headless/recorder.h"
-#include "platform/live/time_of_day.h"
 #include "program/runs.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/terminal/terminal_keys.h"
@@ -75,6 +74,17 @@ bool no_color_asked() {
     return value != nullptr && *value != '\0';
 }
 
+// The local time of day in hundredths of a second.
+std::int64_t hundredths_now() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
+    const std::int64_t in_day = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
+    return in_day * 100 + ms % 1000 / 10;
+}
+
 // What the screen said last, to stay above the prompt: the message of an error end, else the
 // rows that hold text (the farewell), in the colours they had where the display has colours.
 std::string last_words(const Screen& screen, EndReason why, const TerminalDisplay& display) {
@@ -107,8 +117,8 @@ Ending replay_ending(const std::string& path, const ScriptPlayback& record, cons
 
 // A game in the terminal: a new one, recorded when `recorder` is given, or the recorded game
 // of `replay`, with its display kind, its start time and its presses.
-Ending play(const Options& options, const Script* replay, Recorder* recorder, RealClock& ticks, Speaker& speaker) {
-    TerminalSession session;
+Ending play(const Options& options, const Script* replay, Recorder* recorder, RealClock& ticks, Speakers& speakers) {
+    TerminalSession session(options.focus_pause);
     TerminalKeys keys;
     const bool mono = replay != nullptr ? replay->equipment == mono_display
                                         : options.mono.value_or(session.colours() == 0 || no_color_asked());
@@ -117,10 +127,11 @@ Ending play(const Options& options, const Script* replay, Recorder* recorder, Re
     TerminalDisplay display(session, !mono, options.no_blink);
     std::optional<ScriptPlayback> record;
     if (replay != nullptr) record.emplace(*replay, true);
-    TerminalPlatform platform(session, display, keys, ticks, record ? &*record : nullptr);
+    TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
+                              options.focus_pause);
     Events no_listener;
     Events& listener = record ? *record : recorder != nullptr ? *recorder : no_listener;
-    Game game(platform, listener, speaker, equipment, replay != nullptr ? replay->limit : no_limit, start);
+    Game game(platform, listener, speakers.speaker(), equipment, replay != nullptr ? replay->limit : no_limit, start);
     if (recorder != nullptr) recorder->attach(game, equipment, start);
     ticks.resume();
     platform.attach(game.screen);
@@ -178,14 +189,15 @@ int run_terminal(const Options& options) {
 
     Ending ending;
     try {
-        ending = play(options, replay ? &*replay : nullptr, recorder ? &*recorder : nullptr, ticks,
-                      speakers->speaker());
+        ending = play(options, replay ? &*replay : nullptr, recorder ? &*recorder : nullptr, ticks, *speakers);
     } catch (const TerminalError& e) {
         ending = Ending{2, {}, e.what(), false};
     } catch (const StopRequest& stop) {
         ending = Ending{128 + stop.signal, {}, {}};
     } catch (const ReplayStopped&) {
         ending = Ending{0, {}, {}};
+    } catch (const QuitAtPause&) {
+        ending = Ending{0, "zumidox: quit at the pause\n", {}};
     } catch (const std::exception& e) {
         ending = Ending{1, {}, std::string("internal failure: ") + e.what()};
     } catch (...) {

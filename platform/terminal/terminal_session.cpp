@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace zumi {
 
@@ -23,6 +24,9 @@ namespace {
 int wake_pipe[2] = {-1, -1};
 volatile std::sig_atomic_t resized = 0;
 volatile std::sig_atomic_t stop_requested = 0;
+volatile std::sig_atomic_t suspend_requested = 0;
+volatile std::sig_atomic_t continued = 0;
+bool focus_reported = false;
 bool hung_up = false;
 SCREEN* session_screen = nullptr;
 
@@ -31,7 +35,7 @@ int saved_stderr = -1;  // the terminal's stderr while the session keeps it quie
 std::array<char, 512> reset_text{};
 std::size_t reset_length = 0;
 
-constexpr std::array<int, 5> quiet_signals = {SIGWINCH, SIGHUP, SIGINT, SIGQUIT, SIGTERM};
+constexpr std::array<int, 7> quiet_signals = {SIGWINCH, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
 constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 std::array<struct sigaction, quiet_signals.size()> previous_quiet{};
 std::array<struct sigaction, crash_signals.size()> previous_crash{};
@@ -41,6 +45,8 @@ std::array<struct sigaction, crash_signals.size()> previous_crash{};
 void on_signal(int sig) {
     const int saved_errno = errno;
     if (sig == SIGWINCH) resized = 1;
+    else if (sig == SIGTSTP) suspend_requested = 1;
+    else if (sig == SIGCONT) continued = 1;
     else if (stop_requested == 0) stop_requested = sig;
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);  // a full pipe wakes anyway
@@ -67,10 +73,24 @@ void install(int sig, void (*handler)(int), int flags, struct sigaction* previou
     sigaction(sig, &action, previous);
 }
 
-// The terminal's own strings that undo the session: attributes, colours, cursor, keypad and
-// alternate screen, ready for the crash handler.
+// xterm's focus reports: "\e[I" when the terminal gains focus, "\e[O" when it loses it.
+constexpr char focus_on[] = "\033[?1004h";
+constexpr char focus_off[] = "\033[?1004l";
+
+void report_focus(bool on) {
+    if (!focus_reported) return;
+    const std::string_view text = on ? focus_on : focus_off;
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, text.data(), text.size());
+}
+
+// The terminal's own strings that undo the session: focus reports, attributes, colours,
+// cursor, keypad and alternate screen, ready for the crash handler.
 void prepare_reset_text() {
     reset_length = 0;
+    if (focus_reported) {
+        std::memcpy(reset_text.data(), focus_off, sizeof focus_off - 1);
+        reset_length = sizeof focus_off - 1;
+    }
     for (const char* name : {"sgr0", "op", "cnorm", "rmkx", "rmcup"}) {
         const char* s = tigetstr(name);
         if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
@@ -110,14 +130,17 @@ void restore_quiet_signals() {
 
 }  // namespace
 
-TerminalSession::TerminalSession() {
+TerminalSession::TerminalSession(bool focus_reports) {
     if (tcgetattr(STDIN_FILENO, &original_modes) != 0)
         throw TerminalError(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
     if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         throw TerminalError(std::string("cannot make a pipe: ") + std::strerror(errno));
     resized = 0;
     stop_requested = 0;
+    suspend_requested = 0;
+    continued = 0;
     hung_up = false;
+    focus_reported = focus_reports;
     // Before ncurses starts, so that it leaves these signals to us.
     for (std::size_t i = 0; i < quiet_signals.size(); ++i)
         install(quiet_signals[i], on_signal, 0, &previous_quiet[i]);
@@ -149,6 +172,7 @@ TerminalSession::TerminalSession() {
 
     prepare_reset_text();
     quiet_stderr();
+    report_focus(true);
     for (std::size_t i = 0; i < crash_signals.size(); ++i)
         install(crash_signals[i], on_crash, SA_RESETHAND | SA_NODEFER, &previous_crash[i]);
 }
@@ -156,6 +180,7 @@ TerminalSession::TerminalSession() {
 TerminalSession::~TerminalSession() {
     for (std::size_t i = 0; i < crash_signals.size(); ++i)
         sigaction(crash_signals[i], &previous_crash[i], nullptr);
+    report_focus(false);
     curs_set(1);
     endwin();
     delscreen(session_screen);
@@ -204,6 +229,44 @@ bool TerminalSession::take_resize() {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
     return true;
+}
+
+bool TerminalSession::take_suspend_request() {
+    if (suspend_requested == 0) return false;
+    suspend_requested = 0;
+    return true;
+}
+
+bool TerminalSession::take_continued() {
+    if (continued == 0) return false;
+    continued = 0;
+    // A shell may have set its own modes while the process stood still.
+    reset_prog_mode();
+    report_focus(true);
+    return true;
+}
+
+bool TerminalSession::can_suspend() {
+    // In the session leader's process group nothing waits to continue it: the kernel drops the
+    // stop (an orphaned group), or, with a shell that has no job control, nothing would
+    // bring the game back.
+    return getpgrp() != getsid(0);
+}
+
+void TerminalSession::suspend() {
+    report_focus(false);
+    endwin();
+    restore_stderr();
+    struct sigaction own {};
+    sigaction(SIGTSTP, nullptr, &own);
+    signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    // Continued.
+    sigaction(SIGTSTP, &own, nullptr);
+    continued = 0;
+    quiet_stderr();
+    reset_prog_mode();
+    report_focus(true);
 }
 
 }  // namespace zumi
