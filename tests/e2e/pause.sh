@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The pause: p stops the game's clock and lays a panel with the keys over the board, p again
+# goes on, q at the panel quits with status 0; in a replay too. The line of hints below a
+# screen that has a row to spare, and none in a terminal of 80x25. With --focus-pause, a
+# terminal that reports a lost focus pauses the game.
+source "$(dirname "$0")/lib.sh"
+
+# play WIDTH HEIGHT [options]: a game at fast speed, the face sent left.
+play() {
+    start_game "$1" "$2" -- --mute "${@:3}"
+    wait_for 'Choose speed of game:'
+    tmux_ send-keys -t game 3
+    wait_for 'dots 468'
+    tmux_ send-keys -t game Left
+}
+
+# steady SECONDS: the pane shows the same, colours and all, for that long.
+steady() {
+    local first
+    first=$(pane -e)
+    for _ in $(seq $(($1 * 10))); do
+        sleep 0.1
+        [ "$(pane -e)" = "$first" ] || fail "the screen changed while paused"
+    done
+}
+
+# changes SHOT: the screen is no longer SHOT, as when the ghosts move.
+changes() { [ "$(pane)" != "$1" ]; }
+face_left_its_place() { [ "$(column_of ☺ 19)" -lt 39 ]; }
+
+play 80 25
+wait_until "$default_wait" "the face to leave its place" face_left_its_place
+tmux_ send-keys -t game p
+wait_for '║ +Paused +║'
+pane | grep -q 'p  *go on' && pane | grep -q 'q  *quit' && pane | grep -qF 'Ctrl-\      quit at once' \
+    && pane | grep -q 'arrow keys  steer' || fail "the panel does not list the keys"
+steady 3
+paused=$(pane)
+tmux_ send-keys -t game p
+wait_until 5 "the ghosts to move again" changes "$paused"
+pane | grep -q Paused && fail "the panel stays after the pause"
+# The 80x25 screen keeps its 25 rows: no line of hints.
+pane | grep -q 'p pause' && fail "a line of hints in a terminal of 80x25"
+[ "$(game_row 25 | grep -c 'dots ')" = 1 ] || fail "row 25 is not the status line"
+tmux_ send-keys -t game p
+wait_for 'Paused'
+tmux_ send-keys -t game q
+expect_end 0
+expect_terminal_restored
+[ "$(left_on_screen)" = "zumidox: quit at the pause" ] || fail "q at the pause left: $(left_on_screen)"
+
+# A larger terminal shows the keys below the screen, centred under it.
+play 100 30
+hint=$(pane | sed -n "$((top + 26))p")
+[[ $hint =~ ^\ +arrow\ keys\ steer\ +p\ pause\ +Ctrl-Z\ suspend\ +Ctrl-\\\ quit$ ]] \
+    || fail "no line of hints below the screen: '$hint'"
+tmux_ send-keys -t game 'C-\'
+expect_end 131
+
+# A replay pauses too; its keys end it at the panel as well.
+printf 'at q1 press 3\nat p2 press left\n' >"$work/short.script"
+start_game 80 25 -- --mute --replay "$work/short.script"
+wait_for 'dots 46'
+tmux_ send-keys -t game p
+wait_for 'Paused'
+steady 1
+tmux_ send-keys -t game q
+expect_end 0
+[ "$(left_on_screen)" = "zumidox: quit at the pause" ] || fail "q at a replay's pause left: $(left_on_screen)"
+
+# A lost focus, as a terminal in xterm's focus mode reports it, pauses a game with
+# --focus-pause only.
+start_game 80 25 -- --mute
+wait_for 'Z U M I'
+tmux_ send-keys -t game -l $'\e[O'
+sleep 0.5
+pane | grep -q Paused && fail "a lost focus paused the game without --focus-pause"
+tmux_ send-keys -t game 'C-\'
+expect_end 131
+start_game 80 25 -- --mute --focus-pause
+wait_for 'Z U M I'
+tmux_ send-keys -t game -l $'\e[O'
+wait_for 'Paused'
+tmux_ send-keys -t game q
+expect_end 0
+expect_terminal_restored
+echo "pause: ok"
