@@ -2,79 +2,21 @@
 // byte as recorded.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
+#include <string_view>
+
+#include "tests/support/trace_run.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using namespace zumi::trace_run;
 
 const fs::path examples_dir = ZUMIDOX_EXAMPLES;
 const std::string binary = ZUMIDOX_BINARY;
-
-std::vector<std::string> example_names() {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(examples_dir, ec))
-        if (entry.path().extension() == ".script") names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-std::string quoted(const std::string& s) {
-    std::string q = "'";
-    for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-struct Output {
-    std::string text;
-    int status = -1;
-};
-
-// Runs a shell command and collects its standard output.
-Output run(const std::string& command) {
-    Output out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.text.append(buffer, n);
-    const int status = pclose(pipe);
-    out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return out;
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Where two traces part: the line number and both lines, or empty when they agree.
-std::string first_difference(const std::string& expected, const std::string& actual) {
-    if (expected == actual) return {};
-    std::istringstream e(expected), a(actual);
-    std::string el, al;
-    for (int line = 1;; ++line) {
-        const bool more_e = static_cast<bool>(std::getline(e, el));
-        const bool more_a = static_cast<bool>(std::getline(a, al));
-        if (!more_e && !more_a) return "the traces differ only in their line ends";
-        if (!more_e || !more_a || el != al) {
-            return "first difference at line " + std::to_string(line) + "\n  expected: " +
-                   (more_e ? el : "(end of trace)") + "\n  actual:   " + (more_a ? al : "(end of trace)");
-        }
-    }
-}
 
 class Example : public ::testing::TestWithParam<std::string> {};
 
@@ -82,24 +24,22 @@ TEST_P(Example, TraceMatchesByteForByte) {
     const fs::path script = examples_dir / (GetParam() + ".script");
     const fs::path trace = examples_dir / (GetParam() + ".trace");
     ASSERT_TRUE(fs::exists(trace)) << trace << " is missing";
-    const Output out = run(quoted(binary) + " --headless --script " + quoted(script.string()));
+    const Output out = headless_trace(binary, script);
     ASSERT_NE(out.status, 2) << "the script was refused";
     const std::string difference = first_difference(read_file(trace), out.text);
     EXPECT_TRUE(difference.empty()) << GetParam() << ": " << difference;
 }
 
-INSTANTIATE_TEST_SUITE_P(Shared, Example, ::testing::ValuesIn(example_names()),
-                         [](const auto& name) {
-                             std::string id;
-                             for (const char c : name.param) id += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             return id;
-                         });
+INSTANTIATE_TEST_SUITE_P(Shared, Example, ::testing::ValuesIn(script_names(examples_dir)),
+                         [](const auto& name) { return test_id(name.param); });
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Example);
 
-TEST(Examples, ArePresent) {
+// Without the shared folder beside the clone, this one says so, and is shown as skipped.
+TEST(SharedExamples, WereFoundAndRun) {
     if (!fs::is_directory(examples_dir))
-        GTEST_SKIP() << "no example folder at " << examples_dir << ": the example traces were not checked";
-    EXPECT_FALSE(example_names().empty()) << "no .script files in " << examples_dir;
+        GTEST_SKIP() << "the shared examples were not found at " << examples_dir
+                     << ", so their traces were not run (the corpus in tests/corpus was)";
+    EXPECT_FALSE(script_names(examples_dir).empty()) << "no .script files in " << examples_dir;
 }
 
 // A script of this text in a file of its own.

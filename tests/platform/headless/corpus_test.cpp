@@ -1,0 +1,35 @@
+// The corpus of recorded games in tests/corpus, run through the game binary: each trace must
+// come out byte for byte as stored. The traces are kept gzipped; tools/make-corpus.py writes
+// them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/support/trace_run.h"
+
+namespace {
+
+using namespace zumi::trace_run;
+
+const fs::path corpus_dir = ZUMIDOX_CORPUS;
+const std::string binary = ZUMIDOX_BINARY;
+
+class Game : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Game, TraceMatchesByteForByte) {
+    const fs::path script = corpus_dir / (GetParam() + ".script");
+    const fs::path trace = corpus_dir / (GetParam() + ".trace.gz");
+    ASSERT_TRUE(fs::exists(trace)) << trace << " is missing";
+    const Output expected = run("gzip -dc " + quoted(trace.string()));
+    ASSERT_EQ(expected.status, 0) << "cannot unpack " << trace;
+    const Output out = headless_trace(binary, script);
+    ASSERT_NE(out.status, 2) << "the script was refused";
+    const std::string difference = first_difference(expected.text, out.text);
+    EXPECT_TRUE(difference.empty()) << GetParam() << ": " << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, Game, ::testing::ValuesIn(script_names(corpus_dir)),
+                         [](const auto& name) { return test_id(name.param); });
+
+}  // namespace
