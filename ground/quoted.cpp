@@ -34,34 +34,36 @@ void escape(std::string& out, char c) {
     out += hex[byte & 0xf];
 }
 
+// Appends `piece` escaped, at most `most` characters of it; returns the bytes taken.
+std::size_t append_escaped(std::string& out, std::string_view piece, std::size_t most) {
+    std::size_t i = 0;
+    for (std::size_t shown = 0; i < piece.size() && shown < most; ++shown) {
+        const char c = piece[i];
+        const auto byte = static_cast<std::uint8_t>(c);
+        const std::size_t length = byte >= 0x80 ? printable_sequence(piece.substr(i)) : 1;
+        if (length == 0 || byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') {
+            escape(out, c);
+            ++i;
+        } else {
+            out += piece.substr(i, length);
+            i += length;
+        }
+    }
+    return i;
+}
+
 }  // namespace
 
 std::string quote_piece(std::string_view piece) {
     std::string out = "\"";
-    std::size_t shown = 0;
-    std::size_t i = 0;
-    while (i < piece.size() && shown < quoted_characters) {
-        const char c = piece[i];
-        const auto byte = static_cast<std::uint8_t>(c);
-        if (byte >= 0x80) {
-            if (const std::size_t length = printable_sequence(piece.substr(i)); length > 0) {
-                out += piece.substr(i, length);
-                i += length;
-            } else {
-                escape(out, c);
-                ++i;
-            }
-        } else if (byte < 0x20 || byte == 0x7f || c == '"' || c == '\\') {
-            escape(out, c);
-            ++i;
-        } else {
-            out += c;
-            ++i;
-        }
-        ++shown;
-    }
-    if (i < piece.size()) out += "...";
+    if (append_escaped(out, piece, quoted_characters) < piece.size()) out += "...";
     return out + '"';
+}
+
+std::string escaped(std::string_view piece) {
+    std::string out;
+    append_escaped(out, piece, piece.size());
+    return out;
 }
 
 }  // namespace zumi

@@ -13,4 +13,7 @@ inline constexpr std::size_t quoted_characters = 40;
 // so that nothing in it can move the cursor or change the terminal.
 std::string quote_piece(std::string_view piece);
 
+// `piece` whole, with the same escapes and no quotes: a file name at the head of a message.
+std::string escaped(std::string_view piece);
+
 }  // namespace zumi

@@ -1,4 +1,8 @@
 // zumidox: the maze game in a terminal, or headless on a script.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -6,13 +10,41 @@
 #include "program/options.h"
 #include "program/runs.h"
 
+namespace {
+
+// Standard streams closed at the start are opened on /dev/null, so that no file the program
+// opens takes their number (and gets the trace or the messages). Returns whether standard
+// output was closed.
+bool open_closed_standard_streams() {
+    bool output_closed = false;
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (fcntl(fd, F_GETFD) != -1) continue;
+        output_closed = output_closed || fd == STDOUT_FILENO;
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+    return output_closed;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    const bool output_closed = open_closed_standard_streams();
+    // A file grown past the size limit fails its write (and is told) rather than kill the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     zumi::Options options;
     try {
         options = zumi::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const zumi::UsageError& e) {
         std::cerr << "zumidox: " << e.message << "\nTry 'zumidox --help'.\n";
         return 2;
+    }
+    if (output_closed && (options.help || options.version || options.headless)) {
+        std::cerr << "zumidox: standard output is closed: nowhere to write to\n";
+        return 1;
     }
     if (options.help) {
         std::cout << zumi::usage_text();

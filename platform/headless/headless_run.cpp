@@ -1,12 +1,17 @@
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <streambuf>
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
+#include "ground/quoted.h"
 #include "platform/cast/cast_writer.h"
+#include "platform/files/run_files.h"
 #include "platform/headless/headless.h"
 #include "platform/wav/wav_writer.h"
 #include "program/runs.h"
@@ -14,22 +19,71 @@
 namespace zumi {
 
 namespace {
+
+// A trace that cannot be written ends the run at its first failed write.
+struct TraceFailure {
+    int error;
+};
+
+// The trace's way to standard output, through a buffer.
+class TraceSink final : public std::streambuf {
+public:
+    TraceSink() { setp(buffer_, buffer_ + sizeof buffer_); }
+
+private:
+    int_type overflow(int_type c) override {
+        drain();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) sputc(traits_type::to_char_type(c));
+        return traits_type::not_eof(c);
+    }
+    int sync() override {
+        drain();
+        return 0;
+    }
+    void drain() {
+        for (const char* p = pbase(); p < pptr();) {
+            const ssize_t n = write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw TraceFailure{errno};
+            p += n;
+        }
+        setp(buffer_, buffer_ + sizeof buffer_);
+    }
+
+    char buffer_[64 * 1024];
+};
+
 // The trace of a replay made into a cast: nobody reads it.
 class NoTrace final : public std::streambuf {
     int overflow(int c) override { return c; }
 };
+
 }  // namespace
 
 int run_headless(const Options& options) {
     // A replay's cast plays the record as its replay in the terminal would, to where it ends.
     const bool replay = !options.headless;
     Script script;
+    RunFiles files;
     try {
-        script = load_script(replay ? options.replay : options.script);
+        if (replay) {
+            script = load_script(options.replay, UnfinishedLine::leave_out);
+            files.input("--replay", options.replay);
+        } else {
+            script = load_script(options.script);
+            files.trace();
+            files.input("--script", options.script);
+        }
+        if (!options.wav.empty()) files.output("--wav", options.wav);
+        if (!options.cast.empty()) files.output("--cast", options.cast);
     } catch (const ScriptError& e) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
+    } catch (const RunFileError& e) {
+        std::cerr << "zumidox: " << e.message << '\n';
+        return 2;
     }
+    files.begin();
     std::optional<WavSpeaker> wav;
     SilentSpeaker silent;
     try {
@@ -38,10 +92,11 @@ int run_headless(const Options& options) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
     }
-    std::ios::sync_with_stdio(false);
+    TraceSink sink;
     NoTrace no_trace;
-    std::ostream discarded(&no_trace);
-    HeadlessMachine machine(script, replay ? discarded : std::cout, replay);
+    std::ostream trace(replay ? static_cast<std::streambuf*>(&no_trace) : &sink);
+    trace.exceptions(std::ios::badbit);  // what the sink throws goes on up
+    HeadlessMachine machine(script, trace, replay);
     std::optional<CastWriter> cast;
     try {
         if (!options.cast.empty()) cast.emplace(options.cast, machine, script.equipment == colour_display);
@@ -49,17 +104,25 @@ int run_headless(const Options& options) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
     }
-    Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
-              script.equipment, script.limit, script.start_hundredths);
-    machine.attach(game.screen);
-    if (cast) cast->attach(game.screen);
-    const EndReason why = run_program(game);
-    const std::string failures[] = {wav ? wav->finish() : std::string(),
-                                    cast ? cast->finish(game.timeline.now()) : std::string()};
-    if (!std::cout.flush()) {
-        std::cerr << "zumidox: cannot write the trace: " << std::strerror(errno) << '\n';
+    std::string failures[2];
+    EndReason why{};
+    try {
+        Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
+                  script.equipment, script.limit, script.start_hundredths);
+        machine.attach(game.screen);
+        if (cast) cast->attach(game.screen);
+        why = run_program(game);
+        failures[1] = cast ? cast->finish(game.timeline.now()) : std::string();
+        trace.flush();
+    } catch (const TraceFailure& failure) {
+        if (wav) wav->finish();
+        std::cerr << "zumidox: cannot write the trace: " << std::strerror(failure.error) << '\n';
         return 1;
     }
+    failures[0] = wav ? wav->finish() : std::string();
+    if (script.cut_in_line != 0)
+        std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << script.cut_in_line
+                  << "; it plays to the line before\n";
     int status = exit_status(why);
     for (const std::string& failure : failures) {
         if (failure.empty()) continue;

@@ -1,9 +1,14 @@
 #include "platform/headless/script.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <limits>
-#include <sstream>
 #include <string_view>
+
+#include "ground/quoted.h"
 
 namespace zumi {
 
@@ -20,24 +25,23 @@ bool all_digits(std::string_view s) {
     return true;
 }
 
-Fault bad(const char* what, std::string_view s) {
-    return Fault{std::string("bad ") + what + " \"" + std::string(s) + "\""};
-}
+Fault bad(const char* what, std::string_view s) { return Fault{std::string("bad ") + what + " " + quote_piece(s)}; }
 
 // Digits after digits, refused before they wrap.
 std::uint64_t append_digits(std::uint64_t n, std::string_view digits, const char* what, std::string_view s) {
     constexpr std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
     for (char c : digits) {
         const auto d = static_cast<std::uint64_t>(c - '0');
-        if (n > (most - d) / 10) throw Fault{std::string(what) + " \"" + std::string(s) + "\" too large"};
+        if (n > (most - d) / 10) throw Fault{std::string(what) + " " + quote_piece(s) + " too large"};
         n = n * 10 + d;
     }
     return n;
 }
 
-std::uint64_t whole_number(std::string_view s, const char* what) {
-    if (!all_digits(s)) throw bad(what, s);
-    return append_digits(0, s, what, s);
+// `s` in decimal digits; a fault quotes `word`, the whole word `s` was taken from.
+std::uint64_t whole_number(std::string_view s, const char* what, std::string_view word) {
+    if (!all_digits(s)) throw bad(what, word);
+    return append_digits(0, s, what, word);
 }
 
 // A decimal number with up to `decimals` places, scaled by 10^decimals.
@@ -49,7 +53,7 @@ std::uint64_t fixed_point(std::string_view s, int decimals, const char* what) {
         throw bad(what, s);
     if (!fraction.empty() && !all_digits(fraction)) throw bad(what, s);
     fraction.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
-    return append_digits(whole_number(whole, what), fraction, what, s);
+    return append_digits(whole_number(whole, what, s), fraction, what, s);
 }
 
 Tick micros_to_ticks(std::uint64_t micros) {
@@ -59,31 +63,31 @@ Tick micros_to_ticks(std::uint64_t micros) {
 
 When parse_when(std::string_view s) {
     if (s.size() > 1 && (s[0] == 'p' || s[0] == 'q')) {
-        const std::uint64_t n = whole_number(s.substr(1), "moment");
-        if (n == 0) throw Fault{"bad moment \"" + std::string(s) + "\": steps and questions count from 1"};
+        const std::uint64_t n = whole_number(s.substr(1), "moment", s);
+        if (n == 0) throw Fault{"bad moment " + quote_piece(s) + ": steps and questions count from 1"};
         return When{s[0] == 'p' ? When::Kind::player_step : When::Kind::question, n};
     }
-    if (!s.empty() && s.back() == 't') return When{When::Kind::tick, whole_number(s.substr(0, s.size() - 1), "time")};
+    if (!s.empty() && s.back() == 't') return When{When::Kind::tick, whole_number(s.substr(0, s.size() - 1), "time", s)};
     return When{When::Kind::tick, micros_to_ticks(fixed_point(s, 3, "time"))};
 }
 
 std::int64_t parse_start(std::string_view s) {
     // HH:MM:SS.CC
-    if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') throw Fault{"bad start time \"" + std::string(s) + "\" (HH:MM:SS.CC)"};
-    const auto h = whole_number(s.substr(0, 2), "start time");
-    const auto m = whole_number(s.substr(3, 2), "start time");
-    const auto sec = whole_number(s.substr(6, 2), "start time");
-    const auto cc = whole_number(s.substr(9, 2), "start time");
-    if (h > 23 || m > 59 || sec > 59) throw Fault{"start time \"" + std::string(s) + "\" out of range"};
+    if (s.size() != 11 || s[2] != ':' || s[5] != ':' || s[8] != '.') throw Fault{"bad start time " + quote_piece(s) + " (HH:MM:SS.CC)"};
+    const auto h = whole_number(s.substr(0, 2), "start time", s);
+    const auto m = whole_number(s.substr(3, 2), "start time", s);
+    const auto sec = whole_number(s.substr(6, 2), "start time", s);
+    const auto cc = whole_number(s.substr(9, 2), "start time", s);
+    if (h > 23 || m > 59 || sec > 59) throw Fault{"start time " + quote_piece(s) + " out of range"};
     return static_cast<std::int64_t>(((h * 60 + m) * 60 + sec) * 100 + cc);
 }
 
 std::uint64_t parse_hash(std::string_view s) {
     std::uint64_t h = 0;
-    if (s.size() != 16) throw Fault{"bad hash \"" + std::string(s) + "\" (16 hexadecimal digits)"};
+    if (s.size() != 16) throw Fault{"bad hash " + quote_piece(s) + " (16 hexadecimal digits)"};
     for (char c : s) {
         const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-        if (digit < 0) throw Fault{"bad hash \"" + std::string(s) + "\" (16 hexadecimal digits)"};
+        if (digit < 0) throw Fault{"bad hash " + quote_piece(s) + " (16 hexadecimal digits)"};
         h = h << 4 | static_cast<std::uint64_t>(digit);
     }
     return h;
@@ -103,7 +107,7 @@ std::vector<std::string_view> words_of(std::string_view line) {
 }
 
 void expect_words(const std::vector<std::string_view>& w, std::size_t n) {
-    if (w.size() != n) throw Fault{"\"" + std::string(w[0]) + "\" takes " + std::to_string(n - 1) + (n == 2 ? " word" : " words")};
+    if (w.size() != n) throw Fault{quote_piece(w[0]) + " takes " + std::to_string(n - 1) + (n == 2 ? " word" : " words")};
 }
 
 void parse_line(std::string_view line, Script& script) {
@@ -114,7 +118,7 @@ void parse_line(std::string_view line, Script& script) {
         expect_words(w, 2);
         if (w[1] == "colour") script.equipment = 0x20;
         else if (w[1] == "mono") script.equipment = 0x30;
-        else throw Fault{"unknown display \"" + std::string(w[1]) + "\" (colour or mono)"};
+        else throw Fault{"unknown display " + quote_piece(w[1]) + " (colour or mono)"};
     } else if (w[0] == "start") {
         expect_words(w, 2);
         script.start_hundredths = parse_start(w[1]);
@@ -130,17 +134,17 @@ void parse_line(std::string_view line, Script& script) {
         } else if (w[2] == "press") {
             expect_words(w, 4);
             const auto key = key_from_name(w[3]);
-            if (!key) throw Fault{"unknown key \"" + std::string(w[3]) + "\""};
+            if (!key) throw Fault{"unknown key " + quote_piece(w[3])};
             script.presses.push_back(ScriptPress{when, *key});
         } else if (w[2] == "expect") {
             expect_words(w, 4);
             if (when.kind != When::Kind::player_step) throw Fault{"\"expect\" goes with a pN moment"};
             script.expects.push_back(Expect{when.value, parse_hash(w[3])});
         } else {
-            throw Fault{"unknown action \"" + std::string(w[2]) + "\" (press, screen or expect)"};
+            throw Fault{"unknown action " + quote_piece(w[2]) + " (press, screen or expect)"};
         }
     } else {
-        throw Fault{"unknown directive \"" + std::string(w[0]) + "\""};
+        throw Fault{"unknown directive " + quote_piece(w[0])};
     }
 }
 
@@ -153,26 +157,77 @@ std::string hash_text(std::uint64_t hash) {
     return text;
 }
 
+namespace {
+
+ScriptError file_fault(const std::string& file_name, const std::string& what) {
+    return ScriptError(escaped(file_name) + ": " + what);
+}
+
+ScriptError line_fault(const std::string& file_name, int number, const std::string& what) {
+    return ScriptError(escaped(file_name) + ":" + std::to_string(number) + ": " + what);
+}
+
+ScriptError too_long(const std::string& file_name, int number) {
+    return line_fault(file_name, number, "a line longer than " + std::to_string(longest_script_line) + " bytes");
+}
+
+void parse_numbered_line(std::string_view line, int number, const std::string& file_name, Script& script) {
+    if (line.size() > longest_script_line) throw too_long(file_name, number);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    try {
+        parse_line(line, script);
+    } catch (const Fault& fault) {
+        throw line_fault(file_name, number, fault.what);
+    }
+}
+
+struct ClosedAtEnd {
+    int fd;
+    ~ClosedAtEnd() { close(fd); }
+};
+
+}  // namespace
+
 Script parse_script(std::istream& in, const std::string& file_name) {
     Script script;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) {
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        try {
-            parse_line(line, script);
-        } catch (const Fault& fault) {
-            throw ScriptError(file_name + ":" + std::to_string(number) + ": " + fault.what);
-        }
-    }
+    while (std::getline(in, line)) parse_numbered_line(line, ++number, file_name, script);
+    if (in.bad()) throw file_fault(file_name, "cannot read it to its end");
     return script;
 }
 
-Script load_script(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ScriptError(path + ": cannot open the script");
-    return parse_script(in, path);
+Script load_script(const std::string& path, UnfinishedLine unfinished) {
+    const ClosedAtEnd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) throw file_fault(path, std::string("cannot open it: ") + std::strerror(errno));
+    Script script;
+    std::string pending;  // the line read so far, not yet ended
+    int number = 0;
+    std::vector<char> block(64 * 1024);
+    for (;;) {
+        const ssize_t n = read(file.fd, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw file_fault(path, std::string("cannot read it: ") + std::strerror(errno));
+        if (n == 0) break;
+        std::string_view rest(block.data(), static_cast<std::size_t>(n));
+        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
+            if (pending.empty()) {
+                parse_numbered_line(rest.substr(0, end), ++number, path, script);
+            } else {
+                pending += rest.substr(0, end);
+                parse_numbered_line(pending, ++number, path, script);
+                pending.clear();
+            }
+        }
+        // A line too long is told before it can fill the memory.
+        if (pending.size() + rest.size() > longest_script_line) throw too_long(path, number + 1);
+        pending += rest;
+    }
+    if (!pending.empty()) {
+        if (unfinished == UnfinishedLine::parse) parse_numbered_line(pending, ++number, path, script);
+        else script.cut_in_line = number + 1;
+    }
+    return script;
 }
 
 }  // namespace zumi

@@ -36,17 +36,26 @@ struct Script {
     std::vector<ScriptPress> presses;  // in script order
     std::vector<When> screens;
     std::vector<Expect> expects;
+    // A record cut by a crash while it was written: the unfinished last line, left out; 0 for none.
+    int cut_in_line = 0;
 };
 
 // The 16 lower-case hexadecimal digits of a cell hash.
 std::string hash_text(std::uint64_t hash);
 
-// A malformed script: the file, the line and the fault, ready to print.
+// No line of a script comes near this; a longer one is refused rather than read into memory.
+inline constexpr std::size_t longest_script_line = 64 * 1024;
+
+// A malformed script, or one that cannot be read to its end: the file, the line and the
+// fault, ready to print.
 struct ScriptError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
 Script parse_script(std::istream& in, const std::string& file_name);
-Script load_script(const std::string& path);
+// How a last line without its line end is taken: as written (a script made by hand may end
+// so), or as the cut of a record written line by line, left out.
+enum class UnfinishedLine { parse, leave_out };
+Script load_script(const std::string& path, UnfinishedLine unfinished = UnfinishedLine::parse);
 
 }  // namespace zumi

@@ -1,18 +1,19 @@
 #include "platform/wav/wav_writer.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
+#include "ground/quoted.h"
 
 namespace zumi {
 
 namespace {
 
-constexpr std::int64_t header_bytes = 44;
-// The RIFF sizes are 32-bit: about 12 hours of sound.
-constexpr std::int64_t most_samples = (0xFFFFFFFFLL - header_bytes) / 2;
+constexpr std::int64_t header_bytes = WavFile::header_bytes;
 
 void put16(std::uint8_t* at, std::uint32_t v) {
     at[0] = static_cast<std::uint8_t>(v);
@@ -44,7 +45,8 @@ std::array<std::uint8_t, header_bytes> header(std::int64_t samples) {
 
 }  // namespace
 
-WavFile::WavFile(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "wb")) {
+WavFile::WavFile(const std::string& path, std::int64_t capacity)
+    : path_(path), file_(std::fopen(path.c_str(), "wb")), capacity_(capacity) {
     if (!file_) throw SpeakerError("cannot write " + path + ": " + std::strerror(errno));
     const auto h = header(0);
     if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
@@ -57,14 +59,23 @@ WavFile::WavFile(const std::string& path) : path_(path), file_(std::fopen(path.c
 WavFile::~WavFile() { close(); }
 
 bool WavFile::check(bool ok) {
-    if (!ok && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (!ok && error_.empty()) {
+        error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
+        // What a failed flush lost is not in the file: the header counts what is.
+        std::fflush(file_);
+        struct stat status {};
+        if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode))
+            samples_ = std::clamp<std::int64_t>((status.st_size - header_bytes) / 2, 0, samples_);
+    }
     return ok;
 }
 
 void WavFile::append(std::span<const std::int16_t> samples) {
     if (file_ == nullptr || !error_.empty()) return;
+    if (samples_ + static_cast<std::int64_t>(samples.size()) > capacity_ && error_.empty())
+        error_ = "the WAV file " + escaped(path_) + " is full (4 GiB, about 12 hours): the sound after is not in it";
     const auto n = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), most_samples - samples_));
+        std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), capacity_ - samples_));
     std::array<std::uint8_t, 2 * 1024> bytes;
     for (std::size_t done = 0; done < n;) {
         const std::size_t k = std::min(n - done, bytes.size() / 2);
@@ -128,7 +139,10 @@ void WavSpeaker::write_until(std::int64_t sample) {
         track_.render(first, out, amplitude_);
         file_.append(out);
         track_.forget_before(file_.samples());
-        if (file_.samples() == first) return;  // the file is full, failed or closed
+        if (file_.samples() == first) {  // the file is full, failed or closed: the sound goes on unwritten
+            track_.forget_before(sample);
+            return;
+        }
     }
     if (file_.samples() - fixed_at_ >= sample_rate) {
         file_.fix_sizes();

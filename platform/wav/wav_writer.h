@@ -22,8 +22,13 @@ struct SpeakerError : std::runtime_error {
 // so a file cut short by a killed game still reads up to the last fix.
 class WavFile {
 public:
-    // Throws SpeakerError ("cannot write PATH: reason").
-    explicit WavFile(const std::string& path);
+    static constexpr std::int64_t header_bytes = 44;
+    // The samples the 32-bit sizes of a WAV file can count: about 12 hours.
+    static constexpr std::int64_t most_samples = (0xFFFFFFFFLL - header_bytes) / 2;
+
+    // Throws SpeakerError ("cannot write PATH: reason"). Past `capacity` samples the file
+    // stops with an error.
+    explicit WavFile(const std::string& path, std::int64_t capacity = most_samples);
     ~WavFile();
     WavFile(const WavFile&) = delete;
     WavFile& operator=(const WavFile&) = delete;
@@ -34,7 +39,8 @@ public:
     // Fixes the sizes and closes the file; nothing is written after.
     void close();
     std::int64_t samples() const { return samples_; }
-    // The first write that failed ("cannot write PATH: reason"), or empty. Writing stops there.
+    // The first write that failed ("cannot write PATH: reason"), or the file full, or empty.
+    // Writing stops there.
     const std::string& error() const { return error_; }
 
 private:
@@ -42,6 +48,7 @@ private:
 
     std::string path_;
     std::FILE* file_;
+    std::int64_t capacity_;
     std::int64_t samples_ = 0;
     std::string error_;
 };

@@ -221,7 +221,7 @@ TEST(SpeakerRun, WavThatCannotBeWrittenRefusesTheRunBeforeItStarts) {
     const auto out = temp_path("refused.out"), err = temp_path("refused.err");
     EXPECT_EQ(
         run_program_quietly("--headless --script " + script + " --wav /nonexistent-dir/x.wav", out, err), 2);
-    EXPECT_EQ(slurp(err), "zumidox: cannot write /nonexistent-dir/x.wav: No such file or directory\n");
+    EXPECT_EQ(slurp(err), "zumidox: cannot create /nonexistent-dir/x.wav: No such file or directory\n");
     EXPECT_EQ(slurp(out), "");
 }
 

@@ -1,0 +1,53 @@
+#include "platform/files/run_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ground/quoted.h"
+
+namespace zumi {
+
+RunFiles::~RunFiles() {
+    for (const std::string& path : made_) unlink(path.c_str());
+}
+
+// Two writers into one regular file spoil it; a device or a pipe (/dev/null) may serve twice.
+void RunFiles::add(std::string what, const struct stat& status) {
+    if (!S_ISREG(status.st_mode)) return;
+    for (const Given& g : given_)
+        if (g.device == status.st_dev && g.inode == status.st_ino)
+            throw RunFileError{g.what + " and " + what + " are the same file"};
+    given_.push_back(Given{std::move(what), status.st_dev, status.st_ino});
+}
+
+void RunFiles::input(const std::string& option, const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) == 0) add(option + " " + quote_piece(path), status);
+}
+
+void RunFiles::output(const std::string& option, const std::string& path) {
+    // Made here when missing, else opened as it is: nothing in it changes until the run writes.
+    bool made = true;
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0 && errno == EEXIST) {
+        made = false;
+        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    }
+    if (fd < 0) throw RunFileError{"cannot create " + escaped(path) + ": " + std::strerror(errno)};
+    if (made) made_.push_back(path);
+    struct stat status {};
+    const bool known = fstat(fd, &status) == 0;
+    close(fd);
+    if (known) add(option + " " + quote_piece(path), status);
+}
+
+void RunFiles::trace() {
+    struct stat status {};
+    if (fstat(STDOUT_FILENO, &status) == 0) add("standard output", status);
+}
+
+}  // namespace zumi
