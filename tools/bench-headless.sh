@@ -1,70 +1,133 @@
 #!/usr/bin/env bash
-# How fast headless runs go: virtual seconds of play per second of wall time, for the longest
-# shared example and for generated scripts that play a whole virtual hour.
+# How fast headless runs go, how quickly the program starts and how much memory a long run
+# takes:
+#   - virtual seconds of play per wall second (x real), median and range over the rounds, for
+#     an hour and a day with nobody steering and with random arrows (tools/workload.sh), and
+#     for the longest recorded example;
+#   - the start of `--version` and of a headless run of an empty script against /bin/true,
+#     timed in the same loop;
+#   - the peak resident memory of the day-long runs.
 #
-#   tools/bench-headless.sh [BUILD_DIR] [RUNS]
+#   tools/bench-headless.sh [BUILD_DIR] [ROUNDS]
 #
-# BUILD_DIR defaults to build/, RUNS (timed runs per workload, the median is shown) to 5.
-# Prints figures only; it fails only when the binary is missing or a run is refused.
+# BUILD_DIR defaults to build/, ROUNDS to 5. The rounds take turns over the workloads, so that
+# a busy moment of the machine does not fall on one workload alone. A workload is taken from
+# tests/corpus/ when it is there, then from ../shared/examples/; one found nowhere is said to
+# be missing. Prints figures only; it fails when the binary is missing or a run is refused.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-runs=${2:-5}
+rounds=${2:-5}
 bin=$build/zumidox
-examples=$root/../shared/examples
 [ -x "$bin" ] || { echo "bench-headless: no binary at $bin; build first" >&2; exit 1; }
+[[ "$rounds" =~ ^[1-9][0-9]*$ ]] || { echo "bench-headless: ROUNDS is a whole number above 0" >&2; exit 1; }
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
-# Every question answered at once (speed 3, then "y"), so the hour is all play.
-answers() {
-  awk 'BEGIN { for (q = 1; q <= 600; q += 2) printf "at q%d press 3\nat q%d press y\n", q, q + 1 }'
+# The place of a workload: the corpus first, then the shared examples, then a generated one.
+find_workload() {
+  local name=$1 dir
+  for dir in "$root/tests/corpus" "$root/../shared/examples"; do
+    [ -f "$dir/$name.script" ] && { echo "$dir/$name.script"; return; }
+  done
+  case "$name" in
+    hour-still | hour-random | day-still | day-random)
+      local kind=${name#*-} seconds=3600
+      [ "${name%%-*}" = day ] && seconds=86400
+      "$root/tools/workload.sh" "$kind" "$seconds" > "$tmp/$name.script"
+      echo "$tmp/$name.script" ;;
+  esac
 }
 
-# An hour in which nobody steers: the ghosts take the lives, game after game.
-{ echo "limit 3600"; answers; } > "$tmp/hour-still.script"
-
-# An hour of arrow presses at random moments, about two a second (fixed seed: the same script
-# every time).
-{
-  echo "limit 3600"
-  answers
-  awk 'BEGIN {
-    srand(20261220); split("up down left right", k, " ")
-    for (t = 0; t < 3600000; t += 100 + int(rand() * 800)) printf "at %d press %s\n", t, k[1 + int(rand() * 4)]
-  }'
-} > "$tmp/hour-random.script"
-
+names=(07-random-a hour-still hour-random day-still day-random)
 workloads=()
-[ -f "$examples/07-random-a.script" ] && workloads+=("$examples/07-random-a.script")
-workloads+=("$tmp/hour-still.script" "$tmp/hour-random.script")
+for name in "${names[@]}"; do
+  path=$(find_workload "$name")
+  if [ -z "$path" ]; then
+    echo "bench-headless: workload $name missing (neither tests/corpus/ nor ../shared/examples/ has $name.script)"
+  else
+    workloads+=("$path")
+  fi
+done
 
-now_ns() { date +%s%N; }
+# Wall microseconds of one run of the command, read from bash's clock (no process of its own).
+micros() {
+  local start=${EPOCHREALTIME/./}
+  "$@" > /dev/null 2>&1 || true
+  echo $(( ${EPOCHREALTIME/./} - start ))
+}
+median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+lowest() { sort -n | head -1; }
+highest() { sort -n | tail -1; }
 
-printf '%-20s %12s %10s %10s %12s %10s\n' workload "virtual s" "wall ms" "x real" "trace lines" "trace MB"
+# One run of each for the figures of its trace; a refused script stops the benchmark.
+declare -A ticks ends
 for script in "${workloads[@]}"; do
-  name=$(basename "$script" .script)
-  # One run to a file for the figures of the trace, then the timed runs.
   set +e
   "$bin" --headless --script "$script" > "$tmp/trace"
   status=$?
   set -e
   [ "$status" -eq 2 ] && { echo "bench-headless: $script was refused" >&2; exit 1; }
-  end_tick=$(awk '$1 == "END" { print $2 }' "$tmp/trace")
-  lines=$(wc -l < "$tmp/trace")
-  bytes=$(wc -c < "$tmp/trace")
-  times=()
-  for ((i = 0; i < runs; i++)); do
-    start=$(now_ns)
-    "$bin" --headless --script "$script" > /dev/null || true
-    times+=($(( ($(now_ns) - start) / 1000 )))
+  ticks[$script]=$(awk '$1 == "END" { print $2 }' "$tmp/trace")
+  ends[$script]=$(awk '$1 == "END" { print $3 }' "$tmp/trace")
+done
+
+# The start-up loop: each round times a batch of each command in turn.
+batch=20
+empty=$tmp/empty.script
+: > "$empty"
+starts=("/bin/true" "$bin --version" "$bin --headless --script $empty")
+start_names=("/bin/true" "--version" "empty headless run")
+
+for ((round = 0; round < rounds; round++)); do
+  for script in "${workloads[@]}"; do
+    micros "$bin" --headless --script "$script" >> "$tmp/$(basename "$script").times"
   done
-  median_us=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-  awk -v name="$name" -v tick="$end_tick" -v us="$median_us" -v lines="$lines" -v bytes="$bytes" 'BEGIN {
-    virtual = tick / 1193180; wall = us / 1e6
-    printf "%-20s %12.1f %10.1f %10.0f %12d %10.1f\n", name, virtual, wall * 1000, virtual / wall, lines, bytes / 1048576
+  for i in "${!starts[@]}"; do
+    total=0
+    for ((j = 0; j < batch; j++)); do total=$(( total + $(micros ${starts[$i]}) )); done
+    echo $(( total / batch )) >> "$tmp/start-$i.times"
+  done
+done
+
+echo "Headless speed: x real = virtual seconds per wall second, trace to /dev/null"
+printf '%-14s %10s %8s %10s %8s  %s\n' workload "virtual s" end "wall ms" "x real" "range"
+for script in "${workloads[@]}"; do
+  times=$tmp/$(basename "$script").times
+  awk -v name="$(basename "$script" .script)" -v tick="${ticks[$script]}" -v end="${ends[$script]}" \
+      -v med="$(median < "$times")" -v lo="$(lowest < "$times")" -v hi="$(highest < "$times")" 'BEGIN {
+    virtual = tick / 1193180
+    printf "%-14s %10.1f %8s %10.1f %8.0f  %.0f-%.0f\n", name, virtual, end, med / 1000,
+           virtual / (med / 1e6), virtual / (hi / 1e6), virtual / (lo / 1e6)
   }'
 done
-echo "(median of $runs runs each; x real = virtual seconds per wall second; trace to /dev/null)"
+echo "(median and range of $rounds rounds; goal for the hours: x real >= 30000)"
+
+echo
+echo "Start-up: wall time of one run, median of $rounds rounds of $batch runs each"
+base=$(median < "$tmp/start-0.times")
+for i in "${!starts[@]}"; do
+  times=$tmp/start-$i.times
+  awk -v name="${start_names[$i]}" -v med="$(median < "$times")" -v lo="$(lowest < "$times")" \
+      -v hi="$(highest < "$times")" -v base="$base" 'BEGIN {
+    printf "%-20s %7.2f ms (%.2f-%.2f)  %5.2f x /bin/true\n", name, med / 1000, lo / 1000, hi / 1000, med / base
+  }'
+done
+echo "(goal: --version and the empty run within 2 x /bin/true)"
+
+echo
+echo "Peak memory (maximum resident set size)"
+if [ -x /usr/bin/time ]; then
+  for script in "${workloads[@]}"; do
+    case "$(basename "$script")" in day-*) ;; *) continue ;; esac
+    kb=$(/usr/bin/time -f %M "$bin" --headless --script "$script" 2>&1 > /dev/null | tail -1)
+    awk -v name="$(basename "$script" .script)" -v kb="$kb" -v size="$(wc -c < "$script")" 'BEGIN {
+      printf "%-14s %6.1f MB (script %.1f MB)\n", name, kb / 1024, size / 1048576
+    }'
+  done
+  echo "(goal: at most 12 MB for day-random)"
+else
+  echo "bench-headless: /usr/bin/time missing (Debian package time); no memory figures"
+fi
