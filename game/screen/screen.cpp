@@ -1,6 +1,5 @@
 #include "game/screen/screen.h"
 
-#include <algorithm>
 #include <stdexcept>
 
 namespace zumi {
@@ -20,12 +19,11 @@ void Screen::set_cell(int at, Cell cell) {
     Cell& old = cells_[static_cast<std::size_t>(at)];
     if (old.glyph == cell.glyph && old.attribute == cell.attribute) return;
     old = cell;
-    hashed_rows_ = std::min(hashed_rows_, at / columns);
+    hash_.changed(at);
 }
 
 void Screen::clear_screen() {
-    cells_.fill(Cell{32, attribute_});
-    hashed_rows_ = 0;
+    for (int at = 0; at < rows * columns; ++at) set_cell(at, Cell{32, attribute_});
     row_ = 1;
     column_ = 1;
 }
@@ -107,21 +105,7 @@ std::uint8_t Screen::cell_attribute(int row, int column) const {
     return cell(row, column).attribute;
 }
 
-std::uint64_t Screen::hash() const {
-    constexpr std::uint64_t offset_basis = 0xcbf29ce484222325ULL;
-    constexpr std::uint64_t prime = 0x100000001b3ULL;
-    row_start_hash_[0] = offset_basis;
-    for (; hashed_rows_ < rows; ++hashed_rows_) {
-        std::uint64_t h = row_start_hash_[static_cast<std::size_t>(hashed_rows_)];
-        const Cell* c = &cells_[static_cast<std::size_t>(hashed_rows_ * columns)];
-        for (const Cell* end = c + columns; c != end; ++c) {
-            h = (h ^ c->glyph) * prime;
-            h = (h ^ c->attribute) * prime;
-        }
-        row_start_hash_[static_cast<std::size_t>(hashed_rows_ + 1)] = h;
-    }
-    return row_start_hash_[rows];
-}
+std::uint64_t Screen::hash() const { return hash_.of(cells_); }
 
 std::string glyph_string(int code) {
     require(code >= 0 && code <= 255, "glyph code outside 0..255");

@@ -6,12 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace zumi {
+#include "game/screen/cell.h"
+#include "game/screen/cell_hash.h"
 
-struct Cell {
-    std::uint8_t glyph = 32;
-    std::uint8_t attribute = 7;
-};
+namespace zumi {
 
 class Screen {
 public:
@@ -48,16 +46,11 @@ private:
     static int index(int row, int column);
     void put_glyph(std::uint8_t glyph);
     void fit(std::size_t length);
-    // Every cell write goes through here, so that the hash knows which rows it must redo.
+    // Every cell write goes through here, so that the hash knows what it must redo.
     void set_cell(int at, Cell cell);
 
     std::array<Cell, rows * columns> cells_{};
-    // The hash is asked for after every step, and a step changes few rows: the hash state at
-    // each row's start is kept, and only the rows from the first changed one are hashed again.
-    // row_start_hash_[r] is the state before row r + 1 (the last one is the whole hash); the
-    // first hashed_rows_ + 1 of them are up to date.
-    mutable std::array<std::uint64_t, rows + 1> row_start_hash_{};
-    mutable int hashed_rows_ = 0;
+    CellHash hash_;
     int row_ = 1;
     int column_ = 1;
     int background_ = 0;
