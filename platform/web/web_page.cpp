@@ -1,0 +1,197 @@
+// The game of the web page: what the page's script calls. One game at a time plays; once it
+// has ended, its last screen and the tail of its sound stay until the next one starts.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "game/flow/flow.h"
+#include "game/flow/game.h"
+#include "game/input/keys.h"
+#include "game/screen/cp437.h"
+#include "platform/headless/press_schedule.h"
+#include "platform/headless/recorder.h"
+#include "platform/headless/script.h"
+#include "platform/live/live_speaker.h"
+#include "platform/live/time_of_day.h"
+#include "platform/look/cell_look.h"
+#include "platform/web/web_platform.h"
+
+namespace zumi {
+
+namespace {
+
+// Where the game being played is recorded, for the page to offer as a download.
+constexpr const char* record_path = "/zumidox.record";
+// The samples the page asks for at a time, at most.
+constexpr std::int64_t sound_block = 1024;
+
+// One cell as the page draws it: the picture, the colours in the terminal's order (-1 on a
+// monochrome display) and the flags below.
+struct PageLook {
+    std::uint32_t picture;
+    std::int8_t foreground;
+    std::int8_t background;
+    std::uint8_t flags;
+    std::uint8_t unused = 0;
+};
+constexpr std::uint8_t look_bold = 1, look_reverse = 2, look_underline = 4;
+
+struct WebGame {
+    explicit WebGame(const Script* replay)
+        : record(replay != nullptr ? std::optional<ScriptPlayback>(std::in_place, *replay, true) : std::nullopt),
+          speaker(100, sound_block),  // the page sets the loudness
+          platform(ticks, record ? &*record : nullptr) {}
+
+    RealClock ticks;
+    std::optional<ScriptPlayback> record;
+    LiveSpeaker speaker;
+    WebPlatform platform;
+    std::optional<Recorder> recorder;
+    bool mono = false;
+    bool running = true;
+};
+
+std::unique_ptr<WebGame> web_game;
+std::unique_ptr<Game> game;
+
+// How a replay ends: as its game did, at the end of its record, or where it parts from it.
+int replay_status(const ScriptPlayback& record, EndReason why) {
+    switch (why) {
+        case EndReason::exhausted:
+        case EndReason::limit: std::cerr << "zumidox: end of the record\n"; return 0;
+        case EndReason::desync:
+            std::cerr << "zumidox: the record parts from the game it recorded at player step "
+                      << record.desync_step() << '\n';
+            return 3;
+        default: return exit_status(why);
+    }
+}
+
+}  // namespace
+
+}  // namespace zumi
+
+using namespace zumi;
+
+extern "C" {
+
+// Plays a game to its end: a new one (mono: on a monochrome display), recorded, or the record
+// at replay_path (a file of the page's). Returns the exit status the program would give.
+EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
+    std::optional<Script> replay;
+    if (*replay_path != '\0') {
+        try {
+            replay = load_script(replay_path);
+        } catch (const ScriptError& e) {
+            std::cerr << "zumidox: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    game.reset();
+    web_game = std::make_unique<WebGame>(replay ? &*replay : nullptr);
+    WebGame& w = *web_game;
+    w.ticks.pause();
+    const std::uint8_t equipment = replay ? replay->equipment : mono != 0 ? mono_display : colour_display;
+    const std::int64_t start = replay ? replay->start_hundredths : hundredths_now();
+    w.mono = equipment == mono_display;
+    if (!replay) {
+        try {
+            w.recorder.emplace(record_path);
+        } catch (const RecordError& e) {
+            std::cerr << "zumidox: " << e.what() << '\n';
+            return 2;
+        }
+    }
+    Events& listener = w.record ? static_cast<Events&>(*w.record) : *w.recorder;
+    game = std::make_unique<Game>(w.platform, listener, w.speaker, equipment, replay ? replay->limit : no_limit, start);
+    if (w.recorder) w.recorder->attach(*game, equipment, start);
+    w.ticks.resume();
+    int status = 0;
+    try {
+        const EndReason why = run_program(*game);
+        status = w.record ? replay_status(*w.record, why) : exit_status(why);
+    } catch (const PageLeft& left) {
+        status = left.status;
+    }
+    w.running = false;
+    return status;
+}
+
+// Where the page writes the name of a key for zumidox_press.
+EMSCRIPTEN_KEEPALIVE char* zumidox_key_name() {
+    static char name[16];
+    return name;
+}
+
+// The key named in zumidox_key_name as a script names it ("up", "pad2", "f10", "y", "break");
+// 0 when the name is none.
+EMSCRIPTEN_KEEPALIVE int zumidox_press() {
+    const std::optional<Key> key = key_from_name(zumidox_key_name());
+    if (!key) return 0;
+    if (web_game && web_game->running) web_game->platform.type(*key);
+    return 1;
+}
+
+// The game being played ends at once (the page starts another).
+EMSCRIPTEN_KEEPALIVE void zumidox_leave() {
+    if (web_game && web_game->running) web_game->platform.leave(0);
+}
+
+// The game's clock, in ticks.
+EMSCRIPTEN_KEEPALIVE double zumidox_tick() {
+    return web_game ? static_cast<double>(web_game->ticks.tick_now()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void zumidox_pause(int paused) {
+    if (web_game && web_game->running) web_game->platform.set_paused(paused != 0);
+}
+
+// The 25 by 80 looks of the screen, row by row, with the blinking cells in their shown or
+// hidden half, or (steady) still and underlined; none before the first game.
+EMSCRIPTEN_KEEPALIVE const PageLook* zumidox_looks(int blink_shown, int steady) {
+    static std::array<PageLook, Screen::rows * Screen::columns> looks{};
+    if (!game) return nullptr;
+    const Screen& screen = game->screen;
+    const LookRules rules{web_game->mono ? 0 : 16, blink_shown != 0, screen.intense_backgrounds(), steady != 0};
+    for (int r = 1; r <= Screen::rows; ++r) {
+        for (int c = 1; c <= Screen::columns; ++c) {
+            const Cell& cell = screen.cell(r, c);
+            const CellLook look = cell_look(cell, rules);
+            looks[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)] = PageLook{
+                static_cast<std::uint32_t>(look.picture), static_cast<std::int8_t>(look.foreground),
+                static_cast<std::int8_t>(look.background),
+                static_cast<std::uint8_t>((look.bold ? look_bold : 0) | (look.reverse ? look_reverse : 0) |
+                                          (look.underline ? look_underline : 0))};
+        }
+    }
+    return looks.data();
+}
+
+// The screen's text, a line a row (for tests).
+EMSCRIPTEN_KEEPALIVE const char* zumidox_screen_text() {
+    static std::string text;
+    text.clear();
+    if (!game) return "";
+    for (int r = 1; r <= Screen::rows; ++r) text += cp437_to_utf8(game->screen.row_glyphs(r)) + '\n';
+    return text.c_str();
+}
+
+// The next `samples` (at most sound_block) samples of the speaker, at 48 kHz, at full loudness.
+EMSCRIPTEN_KEEPALIVE const std::int16_t* zumidox_sound(int samples) {
+    static std::array<std::int16_t, sound_block> out{};
+    const auto n = static_cast<std::size_t>(std::clamp<int>(samples, 0, sound_block));
+    const std::span<std::int16_t> part(out.data(), n);
+    if (web_game)
+        web_game->speaker.fill(part, web_game->ticks.tick_now());
+    else
+        std::fill(part.begin(), part.end(), std::int16_t{0});
+    return out.data();
+}
+
+}  // extern "C"

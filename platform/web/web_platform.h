@@ -1,0 +1,54 @@
+#pragma once
+// The timeline's platform in a web page: the timeline's ticks follow the browser's clock. At
+// each wait, the game tells the page that the screen may have changed and yields to the
+// browser until the wall time of the tick waited for or a key. While the page
+// pauses the game (a hidden tab, the pause button) the clock stands still. The presses are
+// the keys typed, or in a replay a record's, each at its own tick; there the keys typed only
+// end the replay.
+#include <deque>
+#include <optional>
+
+#include "ground/platform.h"
+#include "platform/live/real_clock.h"
+
+namespace zumi {
+
+class ScriptPlayback;
+
+// Thrown out of a game that the page ends (to start another), or a replay that its viewer
+// ends: with q or Esc (status 0), or the break key (130).
+struct PageLeft {
+    int status;
+};
+
+class WebPlatform final : public Platform {
+public:
+    // record: the presses of a replay, or none for the keys typed.
+    WebPlatform(RealClock& ticks, ScriptPlayback* record);
+
+    Tick next_due(Tick now, Tick until) const override;
+    Tick wait(Tick now, Tick due) override;
+    int take_presses(Tick t, KeyInput& keyboard) override;
+    bool presses_exhausted() const override;
+    std::optional<EndReason> run_end() const override;
+
+    // The page's side, called between the game's waits; each wakes the game.
+    void type(const Key& key);
+    void set_paused(bool paused);
+    // The game ends at its next wait, with this status.
+    void leave(int status) { left_with_ = status; }
+
+private:
+    struct Typed {
+        Tick stamp;
+        Key key;
+    };
+
+    RealClock& ticks_;
+    ScriptPlayback* const record_;
+    std::deque<Typed> typed_;
+    bool paused_ = false;
+    int left_with_ = -1;  // the status the game is left with, or -1
+};
+
+}  // namespace zumi

@@ -1,0 +1,180 @@
+'use strict';
+// The page in headless Chromium, served from a local server: the title, a game at medium
+// speed, the face steered, the sound running after the first key, the clock standing still
+// while the tab is hidden, and a screenshot.
+// Usage: node browser_test.js PAGE_DIR CHROMIUM SCREENSHOT
+const fs = require('fs');
+const http = require('http');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+const puppeteer = require('puppeteer-core');
+
+const [pageDir, chromium, screenshot] = process.argv.slice(2);
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+
+function serve(dir) {
+  const server = http.createServer((request, response) => {
+    const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
+    const file = path.join(dir, name);
+    if (!fs.existsSync(file)) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(response);
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+// Waits until `probe` (run in the page) gives a truthy value, at most `seconds`.
+async function until(page, what, probe, seconds = 20, ...args) {
+  try {
+    const handle = await page.waitForFunction(probe, { timeout: seconds * 1000, polling: 50 }, ...args);
+    return await handle.jsonValue();
+  } catch (e) {
+    const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
+    throw new Error(`${what}: not seen within ${seconds} s\n${text}`);
+  }
+}
+
+// The first file in dir whose name matches, once it is whole.
+async function waitForFile(dir, pattern, seconds = 20) {
+  const deadline = Date.now() + seconds * 1000;
+  while (Date.now() < deadline) {
+    const name = fs.readdirSync(dir).find((n) => pattern.test(n));
+    if (name) return path.join(dir, name);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`no file matching ${pattern} in ${dir} within ${seconds} s`);
+}
+
+// Where the face is on the screen's text: [row, column], 1-based.
+const facePlace = () => {
+  const rows = window.zumidoxPage.screenText().split('\n');
+  for (let r = 0; r < rows.length; ++r) {
+    const c = [...rows[r]].indexOf('\u263a');
+    if (c >= 0) return [r + 1, c + 1];
+  }
+  return null;
+};
+
+async function main() {
+  const server = await serve(pageDir);
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zumidox-chromium-'));
+  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+                '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                `--user-data-dir=${profile}`];
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
+  const browser = await puppeteer.launch({
+    executablePath: chromium, ignoreDefaultArgs: true, args, defaultViewport: { width: 1500, height: 900 },
+  });
+  let failed = false;
+  try {
+    const page = await browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push(e.message));
+    await page.goto(url);
+    const firstFrame = await until(page, 'the first frame', () => window.zumidoxPage.firstFrameMs());
+    console.log(`first frame drawn ${firstFrame.toFixed(0)} ms after the page began to load`);
+
+    await until(page, 'the title', () => /Z U M I/.test(window.zumidoxPage.screenText()));
+    await until(page, 'the speed question', () => /speed/i.test(window.zumidoxPage.screenText()));
+    await page.keyboard.press('2');
+    await until(page, 'the board', () => window.zumidoxPage.screenText().includes('\u2554\u2550\u2550'));
+    const start = await until(page, 'the face', facePlace);
+    console.log(`the face stands at row ${start[0]}, column ${start[1]}`);
+    await page.keyboard.press('ArrowLeft');
+    const moved = await until(page, 'the face moving left', (row, column) => {
+      const place = (() => {
+        const rows = window.zumidoxPage.screenText().split('\n');
+        const c = [...rows[row - 1]].indexOf('\u263a');
+        return c >= 0 ? c + 1 : null;
+      })();
+      return place !== null && place < column ? place : null;
+    }, 20, start[0], start[1]);
+    console.log(`the face moved left to column ${moved}`);
+    const sound = await until(page, 'a running AudioContext', () =>
+      window.zumidoxPage.soundState() === 'running' && window.zumidoxPage.soundState());
+    console.log(`sound: the AudioContext is ${sound}`);
+    const peak = await until(page, 'sound from the game', () => window.zumidoxPage.soundPeak() > 0.1 &&
+      window.zumidoxPage.soundPeak());
+    console.log(`sound: samples up to ${peak.toFixed(2)} of full scale reach the device`);
+
+    // Keys the browser has uses of its own reach the game instead: F5 does not reload the
+    // page, and the keypad's 8 is the game's pad8. The record below shows that both arrived.
+    await page.evaluate(() => (window.zumidoxNotReloaded = true));
+    await page.keyboard.press('F5');
+    await page.keyboard.press('Numpad8');
+    await until(page, 'the page still there after F5', () => window.zumidoxNotReloaded === true, 5);
+
+    // Another tab in front hides this one: its clock stands still until it is shown again.
+    const other = await browser.newPage();
+    await other.bringToFront();
+    await until(page, 'the tab hidden', () => document.visibilityState === 'hidden');
+    const hiddenAt = await page.evaluate(() => window.zumidoxPage.tick());
+    const samples = [];
+    for (let i = 0; i < 10; ++i) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      samples.push(await page.evaluate(() => window.zumidoxPage.tick()));
+    }
+    if (samples.some((t) => t !== hiddenAt)) throw new Error(`the clock moved while hidden: ${hiddenAt} ${samples}`);
+    console.log(`hidden for 1 s: the clock stood at tick ${hiddenAt}`);
+    await page.bringToFront();
+    await other.close();
+    await until(page, 'the tab shown', () => document.visibilityState === 'visible');
+    await until(page, 'the clock going on', (t) => window.zumidoxPage.tick() > t, 20, hiddenAt);
+    console.log('shown again: the clock goes on');
+
+    await page.screenshot({ path: screenshot });
+    console.log(`screenshot: ${screenshot}`);
+
+    // The record of the game so far, downloaded with the page's button, replays: headless
+    // with every check passing, and on the page, where the face goes left as it did.
+    const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zumidox-downloads-'));
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#download');
+    const record = await waitForFile(downloads, /\.record$/);
+    const headless = spawnSync(process.execPath, [path.join(pageDir, 'zumidox.js'), '--headless', '--script', record],
+                               { encoding: 'utf8' });
+    if (headless.status !== 0) throw new Error(`the downloaded record replays with status ${headless.status}: ${headless.stderr}`);
+    console.log(`the downloaded record replays headless: ${headless.stdout.trim().split('\n').pop()}`);
+    const pressed = fs.readFileSync(record, 'utf8').match(/press \S+/g) || [];
+    for (const key of ['press 2', 'press left', 'press f5', 'press pad8'])
+      if (!pressed.includes(key)) throw new Error(`the record lacks "${key}": ${pressed.join(', ')}`);
+    console.log(`the record holds the keys: ${pressed.join(', ')}`);
+    await (await page.$('#open')).uploadFile(record);
+    await until(page, 'the replay', () => /Replaying/.test(document.getElementById('status').textContent));
+    await until(page, 'the replay\'s board', () => window.zumidoxPage.screenText().includes('\u2554\u2550\u2550'));
+    await until(page, 'the replayed face going left', (row, column) => {
+      const c = [...window.zumidoxPage.screenText().split('\n')[row - 1]].indexOf('\u263a');
+      return c >= 0 && c + 1 < column;
+    }, 20, start[0], start[1]);
+    console.log('the record replays on the page');
+    const bad = path.join(downloads, 'bad.record');
+    fs.writeFileSync(bad, 'display colour\nat 12t press nothing-such\n');
+    await (await page.$('#open')).uploadFile(bad);
+    const refusal = await until(page, 'the bad record refused', () => {
+      const text = document.getElementById('status').textContent;
+      return /bad\.record:2: unknown key/.test(text) && text;
+    });
+    console.log(`a bad record is refused: ${refusal}`);
+    fs.rmSync(downloads, { recursive: true, force: true });
+    if (problems.length > 0) throw new Error(`errors in the page: ${problems.join('; ')}`);
+  } catch (e) {
+    console.error(`FAILED: ${e.message}`);
+    failed = true;
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  }
+  process.exit(failed ? 1 : 0);
+}
+
+main().catch((e) => {
+  console.error(`FAILED: ${e.stack}`);
+  process.exit(1);
+});
