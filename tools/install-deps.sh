@@ -10,9 +10,18 @@ done
 # Node and npm may come from elsewhere than Debian (one package of both).
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
-[ ${#missing[@]} -eq 0 ] && exit 0
-sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}" >&2
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}" >&2
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+# The web page's test drives Chromium with the node packages pinned in its lock file.
+web_tests=$(cd "$(dirname "$0")/../tests/platform/web" && pwd)
+stamp=$web_tests/node_modules/.installed-from-lock
+if ! cmp -s "$web_tests/package-lock.json" "$stamp"; then
+  echo "Installing the web test's node packages (npm ci)" >&2
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
+  cp "$web_tests/package-lock.json" "$stamp"
+fi

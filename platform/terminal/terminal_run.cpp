@@ -16,6 +16,7 @@
 #include "game/flow/game.h"
 #include "platform/headless/press_schedule.h"
 #include "platform/headless/recorder.h"
+#include "platform/live/time_of_day.h"
 #include "program/runs.h"
 #include "platform/terminal/terminal_platform.h"
 #include "platform/terminal/terminal_keys.h"
@@ -72,17 +73,6 @@ std::string take_locale() {
 bool no_color_asked() {
     const char* value = std::getenv("NO_COLOR");
     return value != nullptr && *value != '\0';
-}
-
-// The local time of day in hundredths of a second.
-std::int64_t hundredths_now() {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    const std::int64_t in_day = (local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59);
-    return in_day * 100 + ms % 1000 / 10;
 }
 
 // What the screen said last, to stay above the prompt: the message of an error end, else the

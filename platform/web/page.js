@@ -116,12 +116,12 @@ function playNext(replay) {
 function gameKey(event) {
   const pad = { Numpad8: 'pad8', Numpad4: 'pad4', Numpad6: 'pad6', Numpad2: 'pad2' }[event.code];
   if (pad) return pad;
+  // The arrows steer with Shift or Ctrl too, as in the terminal.
+  const arrow = { ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right' }[event.key];
+  if (arrow) return arrow;
   if (event.ctrlKey && (event.key === 'c' || event.key === 'C' || event.key === 'Cancel')) return 'break';
   if (event.ctrlKey || event.altKey || event.metaKey) return null;
-  const named = {
-    ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right',
-    Enter: 'enter', Escape: 'esc', ' ': 'space', '#': 'hash',
-  }[event.key];
+  const named = { Enter: 'enter', Escape: 'esc', ' ': 'space', '#': 'hash' }[event.key];
   if (named) return named;
   if (/^F([1-9]|10)$/.test(event.key)) return event.key.toLowerCase();
   if (event.key.length === 1 && event.key >= '!' && event.key <= '~') return event.key;
@@ -244,6 +244,7 @@ window.addEventListener('resize', fitScreen);
 
 Module.zumidoxWaiting = () => (state.dirty = true);
 Module.zumidoxWake = () => {};
+Module.onAbort = () => say('The game could not run in this browser.');
 Module.printErr = (text) => {
   elements.status.dataset.error = '1';
   say(text);
