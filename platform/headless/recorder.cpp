@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/flow/game.h"
+#include "ground/quoted.h"
 #include "platform/headless/script.h"
 
 namespace zumi {
@@ -19,14 +20,19 @@ std::string start_text(std::int64_t hundredths) {
 }  // namespace
 
 Recorder::Recorder(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
-    if (!file_) throw RecordError("cannot create " + path + ": " + std::strerror(errno));
+    if (!file_) throw RecordError("cannot create " + escaped(path) + ": " + std::strerror(errno));
+    // The first lines tell a file that takes no writes (/dev/full) before the game starts.
+    line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
+    line("# or check it with zumidox --headless --script FILE.");
+    if (!error_.empty()) {
+        std::fclose(file_);
+        throw RecordError(error_);
+    }
 }
 
 Recorder::~Recorder() { std::fclose(file_); }
 
 void Recorder::attach(Game& game, std::uint8_t equipment, std::int64_t start_hundredths) {
-    line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
-    line("# or check it with zumidox --headless --script FILE.");
     line(equipment == mono_display ? "display mono" : "display colour");
     line("start " + start_text(start_hundredths));
     // The terminal game has no time limit: a hundred days stand in for none.
@@ -45,8 +51,10 @@ void Recorder::player_step_ended(Tick, int step, const Game& game) {
 
 void Recorder::line(const std::string& text) {
     if (!error_.empty()) return;
-    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0)
-        error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0) {
+        error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
+        if (on_failure_) on_failure_(error_);
+    }
 }
 
 }  // namespace zumi

@@ -5,6 +5,7 @@
 // goes, so that a game cut short keeps its record up to its last press.
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -18,7 +19,7 @@ struct RecordError : std::runtime_error {
 
 class Recorder final : public Events {
 public:
-    // Throws RecordError when the file cannot be created.
+    // Throws RecordError when the file cannot be created, or does not take its first lines.
     explicit Recorder(const std::string& path);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
@@ -32,6 +33,8 @@ public:
 
     // The first write that failed ("cannot write FILE: reason"), or empty. Writing stops there.
     const std::string& error() const { return error_; }
+    // Called with the error at the first write that fails.
+    void on_failure(std::function<void(const std::string&)> tell) { on_failure_ = std::move(tell); }
 
 private:
     void line(const std::string& text);
@@ -39,6 +42,7 @@ private:
     std::string path_;
     std::FILE* file_;
     std::string error_;
+    std::function<void(const std::string&)> on_failure_;
 };
 
 }  // namespace zumi

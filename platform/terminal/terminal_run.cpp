@@ -14,6 +14,8 @@
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
+#include "ground/quoted.h"
+#include "platform/files/run_files.h"
 #include "platform/headless/press_schedule.h"
 #include "platform/headless/recorder.h"
 #include "platform/live/time_of_day.h"
@@ -23,6 +25,7 @@
 #include "game/screen/cp437.h"
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_session.h"
+#include "platform/terminal/terminal_type.h"
 #include "platform/terminal/speaker_devices.h"
 
 namespace zumi {
@@ -136,7 +139,7 @@ int run_terminal(const Options& options) {
     std::optional<Script> replay;
     if (!options.replay.empty()) {
         try {
-            replay = load_script(options.replay);
+            replay = load_script(options.replay, UnfinishedLine::leave_out);
         } catch (const ScriptError& e) {
             std::cerr << "zumidox: " << e.what() << '\n';
             return 2;
@@ -155,6 +158,21 @@ int run_terminal(const Options& options) {
         std::cerr << "zumidox: TERM is not set; it names the terminal's type, xterm-256color for one\n";
         return 2;
     }
+    // Every check that can refuse the start comes before a file is written.
+    RunFiles files;
+    try {
+        check_terminal_type();
+        if (replay) files.input("--replay", options.replay);
+        if (!options.wav.empty()) files.output("--wav", options.wav);
+        if (!options.record.empty()) files.output("--record", options.record);
+    } catch (const TerminalError& e) {
+        std::cerr << "zumidox: " << e.what() << '\n';
+        return 2;
+    } catch (const RunFileError& e) {
+        std::cerr << "zumidox: " << e.message << '\n';
+        return 2;
+    }
+    files.begin();
     // Sound first: a WAV file that cannot be made is told on a terminal still in its normal state.
     // The game's time begins when the game does, not while the devices open.
     RealClock ticks;
@@ -166,8 +184,10 @@ int run_terminal(const Options& options) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
     }
-    // The record last, for making it empties the file.
     std::optional<Recorder> recorder;
+    // A record that fails during the game is told at once where that can be seen: not on the
+    // game's terminal, which keeps stderr quiet while it plays.
+    const bool told_at_once = !isatty(STDERR_FILENO);
     if (!options.record.empty()) {
         try {
             recorder.emplace(options.record);
@@ -175,6 +195,8 @@ int run_terminal(const Options& options) {
             std::cerr << "zumidox: " << e.what() << '\n';
             return 2;
         }
+        if (told_at_once)
+            recorder->on_failure([](const std::string& error) { std::cerr << "zumidox: " << error << std::endl; });
     }
 
     Ending ending;
@@ -199,12 +221,15 @@ int run_terminal(const Options& options) {
     // Where the game could not start, that is the news; no word on the sound then.
     if (const std::string reason = speakers->silence_reason(); !reason.empty() && ending.started)
         std::cerr << "zumidox: " << reason << '\n';
+    if (replay && replay->cut_in_line != 0)
+        std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << replay->cut_in_line
+                  << "; it plays to the line before\n";
     // A file that could not be written is a failure, whatever the game's end.
-    for (const std::string& failure : {speakers->finish(), recorder ? recorder->error() : std::string()}) {
-        if (failure.empty()) continue;
-        std::cerr << "zumidox: " << failure << '\n';
-        if (ending.status == 0) ending.status = 1;
-    }
+    const std::string record_failure = recorder ? recorder->error() : std::string();
+    if (!record_failure.empty() && !told_at_once) std::cerr << "zumidox: " << record_failure << '\n';
+    const std::string wav_failure = speakers->finish();
+    if (!wav_failure.empty()) std::cerr << "zumidox: " << wav_failure << '\n';
+    if (!record_failure.empty() || !wav_failure.empty()) ending.status = 1;
     return ending.status;
 }
 

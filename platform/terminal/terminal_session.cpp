@@ -15,6 +15,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/terminal/terminal_type.h"
 
 namespace zumi {
 
@@ -36,9 +39,28 @@ std::array<char, 512> reset_text{};
 std::size_t reset_length = 0;
 
 constexpr std::array<int, 7> quiet_signals = {SIGWINCH, SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGTSTP, SIGCONT};
-constexpr std::array<int, 5> crash_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every other signal whose default ends the program: a crash, or one sent by someone else.
+// One ignored when the session began (SIGXFSZ, which the program ignores so that a file grown
+// too large fails its write) stays ignored.
+constexpr std::array<int, 16> fixed_ending_signals = {SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT,   SIGTRAP,
+                                                      SIGSYS,  SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,   SIGXCPU,
+                                                      SIGXFSZ, SIGPROF, SIGPOLL, SIGVTALRM};
 std::array<struct sigaction, quiet_signals.size()> previous_quiet{};
-std::array<struct sigaction, crash_signals.size()> previous_crash{};
+std::array<struct sigaction, NSIG> previous_ending{};  // by signal number
+std::array<bool, NSIG> ending_caught{};
+
+// The signals above, the system's own (SIGSTKFLT, SIGPWR) and the real-time ones.
+std::vector<int> ending_signals() {
+    std::vector<int> signals(fixed_ending_signals.begin(), fixed_ending_signals.end());
+#ifdef SIGSTKFLT
+    signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGPWR
+    signals.push_back(SIGPWR);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+    return signals;
+}
 
 // Notes the signal and wakes the game from its wait through the pipe. The game then ends or
 // resizes at its next look, on its own thread, with no ncurses call made in the handler.
@@ -60,8 +82,7 @@ void on_crash(int sig) {
     tcsetattr(STDIN_FILENO, TCSANOW, &original_modes);
     if (saved_stderr >= 0) dup2(saved_stderr, STDERR_FILENO);
     // On to whoever handled it before us (a crash reporter, a sanitizer), or the default.
-    for (std::size_t i = 0; i < crash_signals.size(); ++i)
-        if (crash_signals[i] == sig) sigaction(sig, &previous_crash[i], nullptr);
+    sigaction(sig, &previous_ending[static_cast<std::size_t>(sig)], nullptr);
     std::raise(sig);
 }
 
@@ -148,19 +169,15 @@ TerminalSession::TerminalSession(bool focus_reports) {
     session_screen = newterm(nullptr, stdout, stdin);
     if (session_screen == nullptr) {
         restore_quiet_signals();
-        const char* term = std::getenv("TERM");
-        throw TerminalError(std::string("cannot drive a terminal of type \"") + (term ? term : "") +
-                            "\" (TERM)");
+        throw unknown_terminal_type();
     }
     set_term(session_screen);
-    // Without cursor addressing the game would draw its screen as a stream of garbage.
-    if (const char* cup = tigetstr("cup"); cup == nullptr || cup == reinterpret_cast<char*>(-1)) {
+    if (!places_cursor()) {
         endwin();
         delscreen(session_screen);
         session_screen = nullptr;
         restore_quiet_signals();
-        throw TerminalError(std::string("the terminal type ") + std::getenv("TERM") +
-                            " cannot place the cursor, which the game needs");
+        throw no_cursor_addressing();
     }
     raw();
     noecho();
@@ -173,13 +190,18 @@ TerminalSession::TerminalSession(bool focus_reports) {
     prepare_reset_text();
     quiet_stderr();
     report_focus(true);
-    for (std::size_t i = 0; i < crash_signals.size(); ++i)
-        install(crash_signals[i], on_crash, SA_RESETHAND | SA_NODEFER, &previous_crash[i]);
+    for (const int sig : ending_signals()) {
+        const auto n = static_cast<std::size_t>(sig);
+        install(sig, on_crash, SA_RESETHAND | SA_NODEFER, &previous_ending[n]);
+        ending_caught[n] = previous_ending[n].sa_handler != SIG_IGN;
+        if (!ending_caught[n]) sigaction(sig, &previous_ending[n], nullptr);
+    }
 }
 
+
 TerminalSession::~TerminalSession() {
-    for (std::size_t i = 0; i < crash_signals.size(); ++i)
-        sigaction(crash_signals[i], &previous_crash[i], nullptr);
+    for (const int sig : ending_signals())
+        if (ending_caught[static_cast<std::size_t>(sig)]) sigaction(sig, &previous_ending[static_cast<std::size_t>(sig)], nullptr);
     report_focus(false);
     curs_set(1);
     endwin();

@@ -3,8 +3,10 @@
 #include "platform/headless/recorder.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -270,12 +272,36 @@ TEST(Expect, IsAStepAndSixteenLowerCaseHexDigits) {
     }
 }
 
-TEST(Record, AWriteThatFailsIsKeptForTheEnd) {
-    Recorder recorder("/dev/full");
-    EXPECT_EQ(recorder.error(), "");
-    Rig rig;
-    recorder.attach(rig.game, colour_display, 0);
-    EXPECT_EQ(recorder.error(), "cannot write /dev/full: No space left on device");
+TEST(Record, AFileThatTakesNoWritesIsRefusedAtTheStart) {
+    try {
+        Recorder recorder("/dev/full");
+        FAIL() << "taken";
+    } catch (const RecordError& e) {
+        EXPECT_EQ(std::string(e.what()), "cannot write /dev/full: No space left on device");
+    }
+}
+
+TEST(Record, AWriteThatFailsLaterIsToldAtOnceAndKept) {
+    // A file that may grow to 200 bytes: the first lines fit, the game's do not.
+    const std::string path = ::testing::TempDir() + "limited.rec";
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = before;
+    small.rlim_cur = 200;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::vector<std::string> told;
+    {
+        Recorder recorder(path);
+        recorder.on_failure([&](const std::string& error) { told.push_back(error); });
+        Rig rig;
+        recorder.attach(rig.game, colour_display, 0);
+        for (int step = 1; step <= 5; ++step) recorder.player_step_ended(0, step, rig.game);
+        EXPECT_EQ(recorder.error(), "cannot write " + path + ": File too large");
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(told, std::vector<std::string>{"cannot write " + path + ": File too large"});
 }
 
 TEST(Record, APathThatCannotBeCreatedIsRefusedWithItsReason) {
