@@ -19,7 +19,7 @@ int trap_of(std::uint8_t scan) {
 }  // namespace
 
 void Keyboard::press(const Key& key) {
-    if (press_hook_) press_hook_(key);
+    for (const auto& hook : press_hooks_) hook(key);
     if (key.is_break) {
         break_flag_ = true;
         if (break_hook_) break_hook_();

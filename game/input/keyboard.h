@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "game/input/keys.h"
 #include "ground/platform.h"
@@ -23,8 +24,9 @@ public:
     void press(const Key& key) override;
     // Run when the break key is pressed (the sound is cut off there).
     void on_break(std::function<void()> hook) { break_hook_ = std::move(hook); }
-    // Told of every press as the keyboard side takes it (a record of the game keeps them).
-    void on_press(std::function<void(const Key&)> hook) { press_hook_ = std::move(hook); }
+    // Told of every press as the keyboard side takes it (the records of the game keep them);
+    // each hook added is told in turn.
+    void on_press(std::function<void(const Key&)> hook) { press_hooks_.push_back(std::move(hook)); }
 
     void enable_key_event(int n);
     void set_key_handler(int n, Handler handler);
@@ -54,7 +56,7 @@ private:
     std::deque<Key> buffer_;
     bool break_flag_ = false;
     std::function<void()> break_hook_;
-    std::function<void(const Key&)> press_hook_;
+    std::vector<std::function<void(const Key&)>> press_hooks_;
 };
 
 }  // namespace zumi

@@ -13,6 +13,17 @@
 
 namespace zumi {
 
+// A trace that nobody reads: a replay made into a cast, a record summed up.
+class NoTrace final : public std::ostream {
+public:
+    NoTrace() : std::ostream(&sink_) {}
+
+private:
+    struct Sink final : std::streambuf {
+        int overflow(int c) override { return c; }
+    } sink_;
+};
+
 class HeadlessMachine final : public Platform, public Events {
 public:
     // ends_with_record: the script is a record, and its run ends where a replay of it would.

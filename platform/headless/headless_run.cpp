@@ -53,11 +53,6 @@ private:
     char buffer_[64 * 1024];
 };
 
-// The trace of a replay made into a cast: nobody reads it.
-class NoTrace final : public std::streambuf {
-    int overflow(int c) override { return c; }
-};
-
 }  // namespace
 
 int run_headless(const Options& options) {
@@ -94,7 +89,7 @@ int run_headless(const Options& options) {
     }
     TraceSink sink;
     NoTrace no_trace;
-    std::ostream trace(replay ? static_cast<std::streambuf*>(&no_trace) : &sink);
+    std::ostream trace(replay ? no_trace.rdbuf() : &sink);
     trace.exceptions(std::ios::badbit);  // what the sink throws goes on up
     HeadlessMachine machine(script, trace, replay);
     std::optional<CastWriter> cast;

@@ -1,0 +1,62 @@
+#pragma once
+// The games kept in the player's data folder: each game's record as a file of its own,
+// written as it goes, and a small index of what each record holds. The index is only ever a
+// summary of the records: when it is damaged, or a record is missing from it, it is made
+// again from them. Changes go under a lock and are written then renamed, so two games that
+// end at once both stay in it.
+#include <ctime>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/history/summary.h"
+
+namespace zumi {
+
+struct HistoryError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct HistoryEntry {
+    std::string file;  // the record's name in the folder
+    std::string date;  // "YYYY-MM-DD HH:MM", local time at its start
+    GameSummary summary;
+
+    bool operator==(const HistoryEntry&) const = default;
+};
+
+class History {
+public:
+    // $XDG_DATA_HOME/zumidox, else ~/.local/share/zumidox; none when ZUMIDOX_NO_HISTORY is
+    // set (to anything but an empty word) or no home is known.
+    static std::optional<std::filesystem::path> folder_from_environment();
+
+    explicit History(std::filesystem::path folder) : folder_(std::move(folder)) {}
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // The path of a new record, named for the time it starts; the folder is made if need be.
+    // Throws HistoryError.
+    std::filesystem::path new_record(std::time_t start) const;
+    // Puts a record (a file of the folder) in the index, or brings its entry up to date.
+    // Throws HistoryError.
+    void add(const std::filesystem::path& record) const;
+    // Every game, oldest first. Throws HistoryError when the folder cannot be read.
+    std::vector<HistoryEntry> games() const;
+    // The record of the game a word names (see names_history_game). Throws HistoryError
+    // when there is no such game.
+    std::filesystem::path record_of(const std::string& word) const;
+
+private:
+    std::filesystem::path folder_;
+};
+
+// The recent games and the best ones, as a table of lines of at most 79 columns.
+std::string history_table(const std::vector<HistoryEntry>& games, std::size_t recent = 10);
+
+// "last", or a game's number in the table, names a game of the history; any other word of
+// --replay is a file's path (./3 is the file named 3).
+bool names_history_game(const std::string& word);
+
+}  // namespace zumi
