@@ -10,6 +10,7 @@ namespace zumi {
 class Listeners final : public Events {
 public:
     Listeners(std::initializer_list<Events*> listeners) : all_(listeners) {}
+    void add(Events& listener) { all_.push_back(&listener); }
 
     void sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) override {
         for (Events* e : all_) e->sound_queued(t, units, hz);

@@ -4,9 +4,11 @@
 
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/history/history.h"
 #include "program/options.h"
 #include "program/runs.h"
 
@@ -29,6 +31,13 @@ bool open_closed_standard_streams() {
     return output_closed;
 }
 
+// The history's folder, or a message why there is none.
+std::optional<zumi::History> history_or_complain() {
+    if (const auto folder = zumi::History::folder_from_environment()) return zumi::History(*folder);
+    std::cerr << "zumidox: no history is kept (ZUMIDOX_NO_HISTORY is set, or HOME is not)\n";
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,7 +51,7 @@ int main(int argc, char** argv) {
         std::cerr << "zumidox: " << e.message << "\nTry 'zumidox --help'.\n";
         return 2;
     }
-    if (output_closed && (options.help || options.version || options.headless)) {
+    if (output_closed && (options.help || options.version || options.headless || options.history)) {
         std::cerr << "zumidox: standard output is closed: nowhere to write to\n";
         return 1;
     }
@@ -53,6 +62,22 @@ int main(int argc, char** argv) {
     if (options.version) {
         std::cout << "zumidox " << ZUMIDOX_VERSION << '\n';
         return 0;
+    }
+    try {
+        if (options.history) {
+            const std::optional<zumi::History> history = history_or_complain();
+            if (!history) return 2;
+            std::cout << zumi::history_table(history->games());
+            return 0;
+        }
+        if (zumi::names_history_game(options.replay)) {
+            const std::optional<zumi::History> history = history_or_complain();
+            if (!history) return 2;
+            options.replay = history->record_of(options.replay).string();
+        }
+    } catch (const zumi::HistoryError& e) {
+        std::cerr << "zumidox: " << e.what() << '\n';
+        return 2;
     }
     // A cast of a replay is made as fast as a headless run, with no terminal.
     const bool headless = options.headless || !options.cast.empty();

@@ -64,6 +64,10 @@ constexpr OptionRule rules[] = {
      [](Options& o, V, V) { o.no_blink = true; }},
     {"focus-pause", nullptr, "pause when the terminal loses focus (xterm's focus reports)",
      [](Options& o, V, V) { o.focus_pause = true; }},
+    {"history", nullptr, "list the recent games and the best, kept in the data folder",
+     [](Options& o, V, V) { o.history = true; }},
+    {"no-history", nullptr, "keep no record of this game in the history",
+     [](Options& o, V, V) { o.no_history = true; }},
     {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
      [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",
@@ -98,7 +102,7 @@ std::string unknown_option(std::string_view word) {
 }
 
 void check_combination(const Options& o) {
-    if (o.help || o.version) return;
+    if (o.help || o.version || o.history) return;
     if (o.headless && o.script.empty()) throw UsageError{"--headless needs --script FILE"};
     if (!o.headless && !o.script.empty()) throw UsageError{"--script goes with --headless"};
     if (o.headless && (!o.record.empty() || !o.replay.empty() || o.mono))

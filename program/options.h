@@ -17,6 +17,8 @@ struct Options {
     std::string wav;          // --wav FILE
     std::string record;       // --record FILE
     std::string replay;       // --replay FILE
+    bool history = false;     // --history: list the games kept
+    bool no_history = false;  // --no-history: keep no record of this game
     std::string cast;         // --cast FILE: the game as an asciicast, written as fast as it runs
     bool no_blink = false;    // --no-blink: blinking cells stand still, underlined
     bool focus_pause = false; // --focus-pause: a terminal that loses focus pauses the game

@@ -234,6 +234,11 @@ void History::add(const fs::path& record) const {
     std::vector<HistoryEntry> entries = current_index(folder_, names);
     const std::optional<HistoryEntry> added = entry_of(folder_, record.filename().string());
     if (!added) throw HistoryError("the record " + record.string() + " cannot be read back");
+    // A record in which no game began (quit at the title) is not worth keeping.
+    if (added->summary.games == 0) {
+        fs::remove(record);
+        return;
+    }
     std::erase_if(entries, [&](const HistoryEntry& e) { return e.file == added->file; });
     entries.insert(std::upper_bound(entries.begin(), entries.end(), *added,
                                     [](const HistoryEntry& a, const HistoryEntry& b) { return a.file < b.file; }),
@@ -254,6 +259,31 @@ fs::path History::record_of(const std::string& word) const {
     if (word != "last" && (!read_number(word, n) || n < 1 || n > all.size()))
         throw HistoryError("no game " + word + " in the history: it has games 1 to " + std::to_string(all.size()));
     return folder_ / all[n - 1].file;
+}
+
+KeptGame::KeptGame(const std::optional<fs::path>& folder) {
+    if (!folder) return;
+    history_.emplace(*folder);
+    try {
+        path_ = history_->new_record(std::time(nullptr));
+        recorder_.emplace(path_.string());
+    } catch (const std::runtime_error& e) {  // HistoryError, RecordError
+        why_not_ = e.what();
+    }
+}
+
+std::string KeptGame::finish() {
+    if (!history_) return {};
+    if (recorder_ && why_not_.empty()) why_not_ = recorder_->error();
+    recorder_.reset();  // closed, so that all of it is read back
+    if (why_not_.empty()) {
+        try {
+            history_->add(path_);
+        } catch (const HistoryError& e) {
+            why_not_ = e.what();
+        }
+    }
+    return why_not_.empty() ? std::string() : "this game is not kept in the history: " + why_not_;
 }
 
 bool names_history_game(const std::string& word) {

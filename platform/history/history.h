@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/recorder.h"
 #include "platform/history/summary.h"
 
 namespace zumi {
@@ -39,8 +40,8 @@ public:
     // The path of a new record, named for the time it starts; the folder is made if need be.
     // Throws HistoryError.
     std::filesystem::path new_record(std::time_t start) const;
-    // Puts a record (a file of the folder) in the index, or brings its entry up to date.
-    // Throws HistoryError.
+    // Puts a record (a file of the folder) in the index, or brings its entry up to date; a
+    // record in which no game began is removed instead. Throws HistoryError.
     void add(const std::filesystem::path& record) const;
     // Every game, oldest first. Throws HistoryError when the folder cannot be read.
     std::vector<HistoryEntry> games() const;
@@ -50,6 +51,25 @@ public:
 
 private:
     std::filesystem::path folder_;
+};
+
+// The record of a terminal game kept in the history, when it can be: a folder that cannot be
+// written costs the history, never the game, and is told once, at the end.
+class KeptGame {
+public:
+    // folder: none when no history is wanted.
+    explicit KeptGame(const std::optional<std::filesystem::path>& folder);
+    // The recorder that writes the kept record, or none.
+    Recorder* recorder() { return recorder_ ? &*recorder_ : nullptr; }
+    // The game is over: its record goes into the index. Returns why the game is not kept, or
+    // empty.
+    std::string finish();
+
+private:
+    std::optional<History> history_;
+    std::filesystem::path path_;
+    std::optional<Recorder> recorder_;
+    std::string why_not_;
 };
 
 // The recent games and the best ones, as a table of lines of at most 79 columns.

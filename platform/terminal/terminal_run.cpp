@@ -11,13 +11,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "ground/quoted.h"
 #include "platform/files/run_files.h"
 #include "platform/headless/press_schedule.h"
+#include "ground/listeners.h"
 #include "platform/headless/recorder.h"
+#include "platform/history/history.h"
 #include "platform/live/time_of_day.h"
 #include "program/runs.h"
 #include "platform/terminal/terminal_platform.h"
@@ -108,9 +111,10 @@ Ending replay_ending(const std::string& path, const ScriptPlayback& record, cons
     }
 }
 
-// A game in the terminal: a new one, recorded when `recorder` is given, or the recorded game
-// of `replay`, with its display kind, its start time and its presses.
-Ending play(const Options& options, const Script* replay, Recorder* recorder, RealClock& ticks, Speakers& speakers) {
+// A game in the terminal: a new one, recorded by each of `recorders`, or the recorded game of
+// `replay`, with its display kind, its start time and its presses.
+Ending play(const Options& options, const Script* replay, const std::vector<Recorder*>& recorders, RealClock& ticks,
+            Speakers& speakers) {
     TerminalSession session(options.focus_pause);
     TerminalKeys keys;
     const bool mono = replay != nullptr ? replay->equipment == mono_display
@@ -122,10 +126,11 @@ Ending play(const Options& options, const Script* replay, Recorder* recorder, Re
     if (replay != nullptr) record.emplace(*replay, true);
     TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
                               options.focus_pause);
-    Events no_listener;
-    Events& listener = record ? *record : recorder != nullptr ? *recorder : no_listener;
+    Listeners listeners{};
+    for (Recorder* recorder : recorders) listeners.add(*recorder);
+    Events& listener = record ? static_cast<Events&>(*record) : listeners;
     Game game(platform, listener, speakers.speaker(), equipment, replay != nullptr ? replay->limit : no_limit, start);
-    if (recorder != nullptr) recorder->attach(game, equipment, start);
+    for (Recorder* recorder : recorders) recorder->attach(game, equipment, start);
     ticks.resume();
     platform.attach(game.screen);
     const EndReason why = run_program(game);
@@ -199,9 +204,14 @@ int run_terminal(const Options& options) {
             recorder->on_failure([](const std::string& error) { std::cerr << "zumidox: " << error << std::endl; });
     }
 
+    KeptGame kept(replay || options.no_history ? std::nullopt : History::folder_from_environment());
+    std::vector<Recorder*> recorders;
+    for (Recorder* r : {recorder ? &*recorder : nullptr, kept.recorder()})
+        if (r != nullptr) recorders.push_back(r);
+
     Ending ending;
     try {
-        ending = play(options, replay ? &*replay : nullptr, recorder ? &*recorder : nullptr, ticks, *speakers);
+        ending = play(options, replay ? &*replay : nullptr, recorders, ticks, *speakers);
     } catch (const TerminalError& e) {
         ending = Ending{2, {}, e.what(), false};
     } catch (const StopRequest& stop) {
@@ -224,6 +234,7 @@ int run_terminal(const Options& options) {
     if (replay && replay->cut_in_line != 0)
         std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << replay->cut_in_line
                   << "; it plays to the line before\n";
+    if (const std::string why = kept.finish(); !why.empty()) std::cerr << "zumidox: " << why << '\n';
     // A file that could not be written is a failure, whatever the game's end.
     const std::string record_failure = recorder ? recorder->error() : std::string();
     if (!record_failure.empty() && !told_at_once) std::cerr << "zumidox: " << record_failure << '\n';

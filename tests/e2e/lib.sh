@@ -25,7 +25,7 @@ fail() {
 
 # start_game WIDTH HEIGHT [VAR=value ...] [--] [options ...]: a fresh pane running the game
 # from a shell, which tells the exit status and stays, so that the terminal's state after the
-# game can be looked at.
+# game can be looked at. Its history goes into the run's own folder, never the user's.
 start_game() {
     width=$1 height=$2
     shift 2
@@ -37,7 +37,7 @@ start_game() {
     tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "exec sleep 3600"
     tmux_ kill-session -t game 2>/dev/null || true
     tmux_ new-session -d -s game -x "$width" -y "$height" \
-        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color ${settings[*]} $program ${options[*]};
+        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color XDG_DATA_HOME=$work/data ${settings[*]} $program ${options[*]};
          echo \"[exit \$?]\"; exec sleep 3600"
     top=$(( (height - 25) / 2 )) left=$(( (width - 80) / 2 ))
 }

@@ -1,0 +1,182 @@
+// The history of games: what a record says of its games, and an index that never loses one.
+#include "platform/history/history.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zumi {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game at fast speed, broken off after a few steps; and a slower one in monochrome.
+constexpr const char* fast_game =
+    "at q1 press 3\n"
+    "at p3 press left\n"
+    "at p25 press break\n";
+
+constexpr const char* slow_game =
+    "display mono\n"
+    "at q1 press 1\n"
+    "at p2 press right\n"
+    "at p12 press break\n";
+
+Script script_of(const std::string& text) {
+    std::istringstream in(text);
+    return parse_script(in, "test");
+}
+
+class HistoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::path(::testing::TempDir()) / ("zumidox-history-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path write_record(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name) << text;
+        return folder_ / name;
+    }
+    std::vector<std::string> files(const std::vector<HistoryEntry>& games) {
+        std::vector<std::string> names;
+        for (const HistoryEntry& e : games) names.push_back(e.file);
+        return names;
+    }
+
+    fs::path folder_;
+};
+
+TEST(GameSummary, TellsTheSpeedTheDotsTheDisplayAndTheLength) {
+    const GameSummary fast = summarize(script_of(fast_game));
+    EXPECT_EQ(fast.speed, '3');
+    EXPECT_FALSE(fast.mono);
+    EXPECT_EQ(fast.games, 1);
+    EXPECT_GT(fast.dots, 0);
+    EXPECT_FALSE(fast.fastest_win);
+    EXPECT_GT(fast.length, 0u);
+    EXPECT_TRUE(fast.checked);
+
+    const GameSummary slow = summarize(script_of(slow_game));
+    EXPECT_EQ(slow.speed, '1');
+    EXPECT_TRUE(slow.mono);
+    EXPECT_LT(slow.dots, fast.dots);
+
+    // A record that parts from its game is still summed up, and says so.
+    const GameSummary parted = summarize(script_of(std::string(slow_game) + "at p3 expect 0123456789abcdef\n"));
+    EXPECT_FALSE(parted.checked);
+}
+
+TEST_F(HistoryTest, AddsGamesInTheOrderTheyStartedAndFindsThemByNumber) {
+    History history(folder_);
+    const fs::path later = write_record("game-20261220-101500-2.rec", slow_game);
+    const fs::path earlier = write_record("game-20261220-101000-1.rec", fast_game);
+    history.add(later);
+    history.add(earlier);
+    const std::vector<HistoryEntry> games = history.games();
+    ASSERT_EQ(files(games), (std::vector<std::string>{earlier.filename(), later.filename()}));
+    EXPECT_EQ(games[0].date, "2026-12-20 10:10");
+    EXPECT_EQ(games[0].summary, summarize(script_of(fast_game)));
+    EXPECT_EQ(history.record_of("1"), earlier);
+    EXPECT_EQ(history.record_of("last"), later);
+    for (const char* word : {"0", "3", "99999"}) EXPECT_THROW(history.record_of(word), HistoryError) << word;
+
+    const std::string table = history_table(games);
+    EXPECT_NE(table.find("fast"), std::string::npos);
+    EXPECT_NE(table.find("Most dots:"), std::string::npos);
+    std::istringstream lines(table);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST_F(HistoryTest, ADamagedOrStaleIndexIsMadeAgainFromTheRecords) {
+    History history(folder_);
+    history.add(write_record("game-20261220-101000-1.rec", fast_game));
+    history.add(write_record("game-20261220-101500-2.rec", slow_game));
+    const std::vector<HistoryEntry> kept = history.games();
+
+    const std::vector<std::string> damages = {
+        "",                                         // emptied
+        "# file\tdate\n",                           // another header
+        "garbage\n",                                // no header at all
+    };
+    for (const std::string& damage : damages) {
+        std::ofstream(folder_ / "index.tsv") << damage;
+        EXPECT_EQ(history.games(), kept) << damage;
+    }
+    // A line cut short, as by a full disk.
+    {
+        std::ifstream in(folder_ / "index.tsv");
+        std::string text((std::istreambuf_iterator<char>(in)), {});
+        std::ofstream(folder_ / "index.tsv") << text.substr(0, text.size() - 7);
+    }
+    EXPECT_EQ(history.games(), kept);
+    fs::remove(folder_ / "index.tsv");
+    EXPECT_EQ(history.games(), kept);
+
+    // A record left by a game that never reached its end is found; a removed one goes.
+    write_record("game-20261220-102000-3.rec", fast_game);
+    fs::remove(folder_ / "game-20261220-101000-1.rec");
+    EXPECT_EQ(files(history.games()),
+              (std::vector<std::string>{"game-20261220-101500-2.rec", "game-20261220-102000-3.rec"}));
+}
+
+TEST_F(HistoryTest, GamesEndingAtOnceAllStayInTheIndex) {
+    constexpr int programs = 6;
+    std::vector<fs::path> records;
+    for (int i = 0; i < programs; ++i)
+        records.push_back(write_record("game-20261220-1100" + std::to_string(10 + i) + "-9.rec", slow_game));
+    std::vector<pid_t> children;
+    for (const fs::path& record : records) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                History(folder_).add(record);
+                _exit(0);
+            } catch (...) {
+                _exit(1);
+            }
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // Read the index as written, not one made again from the records.
+    std::ifstream in(folder_ / "index.tsv");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    for (const fs::path& record : records) EXPECT_NE(text.find(record.filename().string()), std::string::npos);
+}
+
+TEST_F(HistoryTest, ARecordWithNoGameIsNotKept) {
+    History history(folder_);
+    const fs::path quit_at_title = write_record("game-20261220-101000-1.rec", "at 500 press f1\n");
+    history.add(quit_at_title);
+    EXPECT_FALSE(fs::exists(quit_at_title));
+    EXPECT_TRUE(history.games().empty());
+}
+
+TEST_F(HistoryTest, AFolderThatCannotBeMadeCostsTheHistoryNotTheGame) {
+    std::ofstream(folder_ / "a-file") << "not a folder";
+    KeptGame kept(folder_ / "a-file" / "zumidox");
+    EXPECT_EQ(kept.recorder(), nullptr);
+    const std::string why = kept.finish();
+    EXPECT_EQ(why.rfind("this game is not kept in the history: cannot make ", 0), 0u) << why;
+    EXPECT_EQ(KeptGame(std::nullopt).finish(), "");
+}
+
+TEST(HistoryWords, LastAndNumbersNameGamesEverythingElseIsAPath) {
+    for (const char* word : {"last", "1", "42"}) EXPECT_TRUE(names_history_game(word)) << word;
+    for (const char* word : {"", "./3", "Last", "1a", "-1", "game.rec", "12345678901"})
+        EXPECT_FALSE(names_history_game(word)) << word;
+}
+
+}  // namespace
+}  // namespace zumi
