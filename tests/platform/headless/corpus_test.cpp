@@ -3,8 +3,11 @@
 // them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/trace_run.h"
 
@@ -14,6 +17,15 @@ using namespace zumi::trace_run;
 
 const fs::path corpus_dir = ZUMIDOX_CORPUS;
 const std::string binary = ZUMIDOX_BINARY;
+
+// The games as the build found them in the folder, sorted.
+std::vector<std::string> corpus_games() {
+    std::istringstream names(ZUMIDOX_CORPUS_GAMES);
+    std::vector<std::string> games;
+    for (std::string name; names >> name;) games.push_back(name);
+    std::sort(games.begin(), games.end());
+    return games;
+}
 
 class Game : public ::testing::TestWithParam<std::string> {};
 
@@ -29,7 +41,7 @@ TEST_P(Game, TraceMatchesByteForByte) {
     EXPECT_TRUE(difference.empty()) << GetParam() << ": " << difference;
 }
 
-INSTANTIATE_TEST_SUITE_P(Recorded, Game, ::testing::ValuesIn(script_names(corpus_dir)),
+INSTANTIATE_TEST_SUITE_P(Recorded, Game, ::testing::ValuesIn(corpus_games()),
                          [](const auto& name) { return test_id(name.param); });
 
 }  // namespace
