@@ -53,8 +53,8 @@ music)
   max_len=4096
   ;;
 script)
-  # The shared examples when they are there, and scripts of every directive and moment.
-  for example in "$root"/../shared/examples/*.script; do
+  # The corpus, the shared examples when they are there, and scripts of every directive and moment.
+  for example in "$root"/tests/corpus/*.script "$root"/../shared/examples/*.script; do
     [ -e "$example" ] && cp "$example" "$corpus/"
   done
   seed moments 'at q1 press 2\nat p3 press left\nat 2.5 screen\nat 600000t press up\nat q2 press n\n'
