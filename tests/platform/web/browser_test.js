@@ -1,31 +1,16 @@
 'use strict';
 // The page in headless Chromium, served from a local server: the title, a game at medium
-// speed, the face steered, the sound running after the first key, the clock standing still
-// while the tab is hidden, and a screenshot.
+// speed, the face steered, the sound running after the first key, keys the browser would take
+// for itself, the clock standing still while the tab is hidden, a screenshot, and the game's
+// record downloaded, replayed headless and on the page; a bad record refused.
 // Usage: node browser_test.js PAGE_DIR CHROMIUM SCREENSHOT
 const fs = require('fs');
-const http = require('http');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const puppeteer = require('puppeteer-core');
+const { serve, launch } = require('./harness');
 
 const [pageDir, chromium, screenshot] = process.argv.slice(2);
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
-
-function serve(dir) {
-  const server = http.createServer((request, response) => {
-    const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
-    const file = path.join(dir, name);
-    if (!fs.existsSync(file)) {
-      response.writeHead(404).end();
-      return;
-    }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
-  });
-  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
-}
 
 // Waits until `probe` (run in the page) gives a truthy value, at most `seconds`.
 async function until(page, what, probe, seconds = 20, ...args) {
@@ -62,14 +47,7 @@ const facePlace = () => {
 async function main() {
   const server = await serve(pageDir);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'zumidox-chromium-'));
-  const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-                '--disable-background-networking', '--disable-component-update', '--disable-sync',
-                `--user-data-dir=${profile}`];
-  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root has no sandbox
-  const browser = await puppeteer.launch({
-    executablePath: chromium, ignoreDefaultArgs: true, args, defaultViewport: { width: 1500, height: 900 },
-  });
+  const { browser, close } = await launch(chromium);
   let failed = false;
   try {
     const page = await browser.newPage();
@@ -167,9 +145,8 @@ async function main() {
     console.error(`FAILED: ${e.message}`);
     failed = true;
   } finally {
-    await browser.close();
+    await close();
     server.close();
-    fs.rmSync(profile, { recursive: true, force: true });
   }
   process.exit(failed ? 1 : 0);
 }
