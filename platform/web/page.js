@@ -72,12 +72,16 @@ function press(name) {
 function applyPause() {
   Module._zumidox_pause(state.paused || state.hidden ? 1 : 0);
   elements.pause.setAttribute('aria-pressed', String(state.paused));
-  if (state.running) say(state.paused ? 'Paused: Pause or the button goes on.' : state.hidden ? '' : playingText());
+  if (state.running) say(state.paused ? pausedText() : state.hidden ? '' : playingText());
   wake();
 }
 
 function playingText() {
-  return state.replaying ? 'Replaying a record: q or Esc ends it.' : 'Arrow keys steer. Pause: Pause key. Mute: Ctrl+M.';
+  return state.replaying ? 'Replaying a record: q or Esc ends it, p pauses.' : 'Arrow keys steer, p pauses, Ctrl+M mutes.';
+}
+
+function pausedText() {
+  return `Paused: p goes on, m turns the sound ${muted() ? 'on' : 'off'}, q quits.`;
 }
 
 // replay: the name of a record in the replay folder, or null for a new game.
@@ -134,23 +138,37 @@ function togglePause() {
   applyPause();
 }
 
+function muted() {
+  return elements.mute.getAttribute('aria-pressed') === 'true';
+}
+
 function toggleMute() {
-  elements.mute.setAttribute('aria-pressed', String(elements.mute.getAttribute('aria-pressed') !== 'true'));
+  elements.mute.setAttribute('aria-pressed', String(!muted()));
   if (sound) sound.setLoudness(loudness());
+  if (state.running && state.paused) say(pausedText());
 }
 
 document.addEventListener('keydown', (event) => {
   startSound();
-  if (event.key === 'Pause' && !event.ctrlKey) {
+  const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
+  const letter = plain && event.key.length === 1 ? event.key.toLowerCase() : '';
+  // As in the terminal: p (or Pause) pauses; while paused, m mutes and q quits.
+  if ((event.key === 'Pause' && !event.ctrlKey) || letter === 'p') {
     togglePause();
   } else if (event.ctrlKey && (event.key === 'm' || event.key === 'M')) {
     toggleMute();
+  } else if (state.running && state.paused) {
+    if (letter === 'm') toggleMute();
+    if (letter === 'q') {
+      Module._zumidox_leave();
+      wake();
+    }
   } else {
     const name = gameKey(event);
     if (name === null) return;
     if (!state.running) {
       if (name === 'enter') playNext(null);
-    } else if (!state.paused) {
+    } else {
       press(name);
     }
   }
@@ -160,7 +178,7 @@ document.addEventListener('keydown', (event) => {
 // ---- sound ----
 
 function loudness() {
-  return elements.mute.getAttribute('aria-pressed') === 'true' ? 0 : Number(elements.volume.value) / 100;
+  return muted() ? 0 : Number(elements.volume.value) / 100;
 }
 
 async function startSound() {

@@ -135,7 +135,6 @@ const ScreenCanvas = (() => {
       const cx = x + Math.floor(w / 2);
       const cy = y + Math.floor(h / 2);
       const c = this.context;
-      const across = (a, b) => (a !== 0 && b !== 0 ? 1 : a !== 0 || b !== 0 ? -1 : 0);
       // How far past the centre (toward its arm) a line on the side `same` of an arm starts.
       const start = (same, other) => (same === 2 ? d : same === 1 ? 0 : other === 2 ? -d : 0);
       // Directions: 0 up, 1 right, 2 down, 3 left; the arms across are (d+3)%4 and (d+1)%4.
@@ -146,8 +145,10 @@ const ScreenCanvas = (() => {
         const sideB = arms[(dir + 1) % 4];
         const lines = [];
         if (weight === 1) {
-          const doubleAcross = sideA === 2 || sideB === 2;
-          lines.push([0, doubleAcross ? across(sideA, sideB) * d : 0]);
+          // Across a double line, a single one stops at its near line where it ends there (a
+          // tee), and runs on to the far line at a corner or where it crosses.
+          const tee = sideA !== 0 && sideB !== 0 && arms[(dir + 2) % 4] === 0;
+          lines.push([0, sideA === 2 || sideB === 2 ? (tee ? d : -d) : 0]);
         } else {
           lines.push([-d, start(sideA, sideB)], [d, start(sideB, sideA)]);
         }

@@ -1,8 +1,9 @@
 'use strict';
 // The page in headless Chromium, served from a local server: the title, a game at medium
-// speed, the face steered, the sound running after the first key, keys the browser would take
-// for itself, the clock standing still while the tab is hidden, a screenshot, and the game's
-// record downloaded, replayed headless and on the page; a bad record refused.
+// speed, the face steered, the sound running after the first key, keys the browser would
+// take for itself, the clock standing still while the tab is hidden or paused, a screenshot,
+// and the game's record downloaded, replayed headless and on the page (opened); a bad record
+// (dropped) refused.
 // Usage: node browser_test.js PAGE_DIR CHROMIUM SCREENSHOT
 const fs = require('fs');
 const os = require('os');
@@ -87,23 +88,39 @@ async function main() {
     await page.keyboard.press('Numpad8');
     await until(page, 'the page still there after F5', () => window.zumidoxNotReloaded === true, 5);
 
-    // Another tab in front hides this one: its clock stands still until it is shown again.
-    const other = await browser.newPage();
-    await other.bringToFront();
-    await until(page, 'the tab hidden', () => document.visibilityState === 'hidden');
-    const hiddenAt = await page.evaluate(() => window.zumidoxPage.tick());
-    const samples = [];
-    for (let i = 0; i < 10; ++i) {
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      samples.push(await page.evaluate(() => window.zumidoxPage.tick()));
+    // A hidden tab, and the p key, each hold the clock still until the game goes on.
+    let other = null;
+    const holds = [
+      ['hidden', async () => {
+        other = await browser.newPage();  // another tab in front hides this one
+        await other.bringToFront();
+        await until(page, 'the tab hidden', () => document.visibilityState === 'hidden');
+      }, async () => {
+        await page.bringToFront();
+        await other.close();
+        await until(page, 'the tab shown', () => document.visibilityState === 'visible');
+      }],
+      ['paused with p', async () => {
+        await page.keyboard.press('p');
+        await until(page, 'the pause', () => /Paused/.test(document.getElementById('status').textContent));
+      }, async () => {
+        await page.keyboard.press('p');
+      }],
+    ];
+    for (const [how, hold, release] of holds) {
+      await hold();
+      const heldAt = await page.evaluate(() => window.zumidoxPage.tick());
+      const samples = [];
+      for (let i = 0; i < 10; ++i) {
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        samples.push(await page.evaluate(() => window.zumidoxPage.tick()));
+      }
+      if (samples.some((t) => t !== heldAt)) throw new Error(`the clock moved while ${how}: ${heldAt} ${samples}`);
+      console.log(`${how} for 1 s: the clock stood at tick ${heldAt}`);
+      await release();
+      await until(page, 'the clock going on', (t) => window.zumidoxPage.tick() > t, 20, heldAt);
+      console.log(`${how}, then on again: the clock goes on`);
     }
-    if (samples.some((t) => t !== hiddenAt)) throw new Error(`the clock moved while hidden: ${hiddenAt} ${samples}`);
-    console.log(`hidden for 1 s: the clock stood at tick ${hiddenAt}`);
-    await page.bringToFront();
-    await other.close();
-    await until(page, 'the tab shown', () => document.visibilityState === 'visible');
-    await until(page, 'the clock going on', (t) => window.zumidoxPage.tick() > t, 20, hiddenAt);
-    console.log('shown again: the clock goes on');
 
     await page.screenshot({ path: screenshot });
     console.log(`screenshot: ${screenshot}`);
@@ -131,14 +148,16 @@ async function main() {
       return c >= 0 && c + 1 < column;
     }, 20, start[0], start[1]);
     console.log('the record replays on the page');
-    const bad = path.join(downloads, 'bad.record');
-    fs.writeFileSync(bad, 'display colour\nat 12t press nothing-such\n');
-    await (await page.$('#open')).uploadFile(bad);
+    await page.evaluate(() => {
+      const dropped = new DataTransfer();
+      dropped.items.add(new File(['display colour\nat 12t press nothing-such\n'], 'bad.record'));
+      document.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
+    });
     const refusal = await until(page, 'the bad record refused', () => {
       const text = document.getElementById('status').textContent;
       return /bad\.record:2: unknown key/.test(text) && text;
     });
-    console.log(`a bad record is refused: ${refusal}`);
+    console.log(`a bad record dropped on the page is refused: ${refusal}`);
     fs.rmSync(downloads, { recursive: true, force: true });
     if (problems.length > 0) throw new Error(`errors in the page: ${problems.join('; ')}`);
   } catch (e) {
