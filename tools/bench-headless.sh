@@ -2,8 +2,8 @@
 # How fast headless runs go, how quickly the program starts and how much memory a long run
 # takes:
 #   - virtual seconds of play per wall second (x real), median and range over the rounds, for
-#     an hour and a day with nobody steering and with random arrows (tools/workload.sh), and
-#     for the longest recorded example;
+#     an hour and a day with nobody steering and with random arrows (tools/workload.sh), for
+#     the longest recorded game of tests/corpus/ and for the longest shared example;
 #   - the start of `--version` and of a headless run of an empty script against /bin/true,
 #     timed in the same loop;
 #   - the peak resident memory of the day-long runs.
@@ -43,6 +43,13 @@ find_workload() {
 
 names=(07-random-a hour-still hour-random day-still day-random)
 workloads=()
+# The corpus's longest recorded game: a record checks the hash at every step.
+longest=$(ls -S "$root"/tests/corpus/*.script 2>/dev/null | head -1 || true)
+if [ -n "$longest" ]; then
+  workloads+=("$longest")
+else
+  echo "bench-headless: workload missing: tests/corpus/ has no recorded game"
+fi
 for name in "${names[@]}"; do
   path=$(find_workload "$name")
   if [ -z "$path" ]; then
@@ -93,13 +100,13 @@ for ((round = 0; round < rounds; round++)); do
 done
 
 echo "Headless speed: x real = virtual seconds per wall second, trace to /dev/null"
-printf '%-14s %10s %8s %10s %8s  %s\n' workload "virtual s" end "wall ms" "x real" "range"
+printf '%-18s %10s %8s %10s %8s  %s\n' workload "virtual s" end "wall ms" "x real" "range"
 for script in "${workloads[@]}"; do
   times=$tmp/$(basename "$script").times
   awk -v name="$(basename "$script" .script)" -v tick="${ticks[$script]}" -v end="${ends[$script]}" \
       -v med="$(median < "$times")" -v lo="$(lowest < "$times")" -v hi="$(highest < "$times")" 'BEGIN {
     virtual = tick / 1193180
-    printf "%-14s %10.1f %8s %10.1f %8.0f  %.0f-%.0f\n", name, virtual, end, med / 1000,
+    printf "%-18s %10.1f %8s %10.1f %8.0f  %.0f-%.0f\n", name, virtual, end, med / 1000,
            virtual / (med / 1e6), virtual / (hi / 1e6), virtual / (lo / 1e6)
   }'
 done

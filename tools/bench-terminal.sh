@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Plays one game at medium speed in a detached tmux pane, with no keys pressed, from the board
 # to "Play again???", and prints what the terminal front-end costs and how true its pace is:
-#   CPU time over wall time, bytes written to the terminal per second, and the real length of
-#   a ghost step (from the wall times that ZUMIDOX_TIMING_LOG records at every wait) against
-#   the nominal 1750 x 96 ticks = 140.8 ms.
+#   CPU time over wall time, bytes written to the terminal per second, and how late the game
+#   wakes against its deadlines (from the wall times that ZUMIDOX_TIMING_LOG records at every
+#   wait): median, 99th percentile and the worst.
 # Usage: tools/bench-terminal.sh [BUILD_DIR] [extra zumidox options, default --mute]
 set -euo pipefail
 
@@ -47,28 +47,21 @@ t1=$(now) c1=$(cpu_ticks) b1=$(stat -c %s "$work/output")
 tmux_ send-keys -t bench n
 sleep 0.5
 
+# Lateness of each wake-up that came at its deadline (a wait cut short by a key is not one):
+# the wall time it woke at less the wall time its tick was due at.
+lateness=$work/lateness
+awk '$3 == $2 && NF >= 5 { print ($4 - $5) / 1e6 }' "$work/timing.log" | sort -n > "$lateness"
+
 awk -v t0="$t0" -v t1="$t1" -v c0="$c0" -v c1="$c1" -v b0="$b0" -v b1="$b1" \
-    -v hz="$(getconf CLK_TCK)" -v timing="$work/timing.log" 'BEGIN {
+    -v hz="$(getconf CLK_TCK)" -v lateness="$lateness" 'BEGIN {
     wall = t1 - t0
     printf "ZUMI-DOX terminal benchmark: medium speed, 80x25 tmux pane, no keys\n"
     printf "play measured:    %.1f s (board to \"Play again???\")\n", wall
     printf "CPU:              %.2f %% of wall time (goal <= 1 %%)\n", 100 * (c1 - c0) / hz / wall
     printf "terminal output:  %.0f bytes/s\n", (b1 - b0) / wall
-    # A ghost step is a full pace delay that begins where the previous one ended.
-    nominal = 1750 * 96; n = 0; sum = 0; sq = 0; lo = 1e18; hi = 0
-    while ((getline line < timing) > 0) {
-        split(line, f, " ")
-        full = (f[2] - f[1] == nominal && f[3] == f[2])
-        if (full && previous_full && f[1] == previous_until) {
-            ms = (f[4] - previous_wall) / 1e6
-            n++; sum += ms; sq += ms * ms
-            if (ms < lo) lo = ms
-            if (ms > hi) hi = ms
-        }
-        previous_full = full; previous_until = f[2]; previous_wall = f[4]
-    }
-    if (n == 0) { print "ghost step:       no consecutive ghost steps logged"; exit }
-    mean = sum / n; sd = sqrt(sq / n - mean * mean); want = nominal * 1000 / 1193180
-    printf "ghost step:       %.3f ms mean of %d (nominal %.3f ms, %+.3f %%), sd %.3f, min %.3f, max %.3f\n",
-           mean, n, want, 100 * (mean - want) / want, sd, lo, hi
+    n = 0
+    while ((getline ms < lateness) > 0) late[++n] = ms
+    if (n == 0) { print "wake-ups:         none logged at their deadline"; exit }
+    printf "wake-up lateness: median %.3f ms, p99 %.3f ms, max %.3f ms over %d wake-ups\n",
+           late[int((n + 1) / 2)], late[int(n * 0.99 + 0.999999)], late[n], n
 }'

@@ -194,8 +194,12 @@ TerminalPlatform::clock::time_point TerminalPlatform::next_blink_flip(clock::tim
 Tick TerminalPlatform::log(Tick now, Tick due, Tick at) {
     seen_ = clock::now();
     if (timing_log_.is_open()) {
-        const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now() - start_).count();
-        timing_log_ << now << ' ' << due << ' ' << at << ' ' << wall << '\n';
+        const auto since_start = [this](clock::time_point t) {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(t - start_).count();
+        };
+        // The wall time of the wake-up, and the one that `at` was due at.
+        timing_log_ << now << ' ' << due << ' ' << at << ' ' << since_start(clock::now()) << ' '
+                    << since_start(ticks_.wall_time(at)) << '\n';
     }
     return at;
 }

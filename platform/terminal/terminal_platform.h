@@ -73,6 +73,8 @@ private:
     void forgive_unseen(clock::time_point expected);
     bool blink_shown(clock::time_point t) const;
     clock::time_point next_blink_flip(clock::time_point t) const;
+    // Writes now, due, at, the wall time and the wall time `at` was due at (in ns since the
+    // start) to the timing log when ZUMIDOX_TIMING_LOG asks for one; returns at.
     Tick log(Tick now, Tick due, Tick at);
 
     TerminalSession& session_;
