@@ -1,21 +1,26 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/flow/game.h"
 #include "game/screen/cp437.h"
 
 namespace zumi {
 
-HeadlessMachine::HeadlessMachine(const Script& script, std::ostream& trace, bool ends_with_record)
-    : out_(trace), playback_(script, ends_with_record) {
-    for (const When& w : script.screens) dumps_.push_back(Dump{w});
+HeadlessMachine::HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record)
+    : out_(trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
+
+std::vector<HeadlessMachine::Dump> HeadlessMachine::dumps_of(const std::vector<When>& screens) {
+    std::vector<Dump> dumps;
+    for (const When& w : screens) dumps.push_back(Dump{w});
     // Screens due by time come out in time order, whatever order the script lists them in.
     // (The others are printed at their moments; where they stand among these does not matter.)
-    std::stable_sort(dumps_.begin(), dumps_.end(), [](const Dump& a, const Dump& b) {
+    std::stable_sort(dumps.begin(), dumps.end(), [](const Dump& a, const Dump& b) {
         const bool a_tick = a.when.kind == When::Kind::tick, b_tick = b.when.kind == When::Kind::tick;
         return a_tick != b_tick ? a_tick : a_tick && a.when.value < b.when.value;
     });
+    return dumps;
 }
 
 void HeadlessMachine::attach(const Screen& screen) {

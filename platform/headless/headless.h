@@ -27,7 +27,8 @@ private:
 class HeadlessMachine final : public Platform, public Events {
 public:
     // ends_with_record: the script is a record, and its run ends where a replay of it would.
-    HeadlessMachine(const Script& script, std::ostream& trace, bool ends_with_record = false);
+    // The machine keeps the script's lists.
+    HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record = false);
     // The screen that time-due dumps show; screens due at tick 0 are printed here.
     void attach(const Screen& screen);
 
@@ -56,11 +57,12 @@ private:
     void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
     void print_state(TraceLine& line, const Game& game);
+    static std::vector<Dump> dumps_of(const std::vector<When>& screens);
 
     std::ostream& out_;
     const Screen* screen_ = nullptr;
+    std::vector<Dump> dumps_;  // before playback_, which takes the script's lists
     ScriptPlayback playback_;
-    std::vector<Dump> dumps_;
 };
 
 }  // namespace zumi

@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 #include <streambuf>
+#include <utility>
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
@@ -91,10 +92,15 @@ int run_headless(const Options& options) {
     NoTrace no_trace;
     std::ostream trace(replay ? no_trace.rdbuf() : &sink);
     trace.exceptions(std::ios::badbit);  // what the sink throws goes on up
-    HeadlessMachine machine(script, trace, replay);
+    // The machine takes the script's lists; its settings stay here.
+    const std::uint8_t equipment = script.equipment;
+    const Tick limit = script.limit;
+    const std::int64_t start = script.start_hundredths;
+    const int cut_in_line = script.cut_in_line;
+    HeadlessMachine machine(std::move(script), trace, replay);
     std::optional<CastWriter> cast;
     try {
-        if (!options.cast.empty()) cast.emplace(options.cast, machine, script.equipment == colour_display);
+        if (!options.cast.empty()) cast.emplace(options.cast, machine, equipment == colour_display);
     } catch (const CastError& e) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
@@ -103,7 +109,7 @@ int run_headless(const Options& options) {
     EndReason why{};
     try {
         Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
-                  script.equipment, script.limit, script.start_hundredths);
+                  equipment, limit, start);
         machine.attach(game.screen);
         if (cast) cast->attach(game.screen);
         why = run_program(game);
@@ -115,8 +121,8 @@ int run_headless(const Options& options) {
         return 1;
     }
     failures[0] = wav ? wav->finish() : std::string();
-    if (script.cut_in_line != 0)
-        std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << script.cut_in_line
+    if (cut_in_line != 0)
+        std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << cut_in_line
                   << "; it plays to the line before\n";
     int status = exit_status(why);
     for (const std::string& failure : failures) {

@@ -1,55 +1,71 @@
 #include "platform/headless/press_schedule.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "game/flow/game.h"
 #include "game/input/keyboard.h"
 
 namespace zumi {
 
-PressSchedule::PressSchedule(const std::vector<ScriptPress>& presses) : presses_(presses) {
-    for (std::size_t i = 0; i < presses_.size(); ++i) {
-        const When& w = presses_[i].when;
-        if (w.kind == When::Kind::tick)
-            by_tick_.push_back(i);
-        else
-            by_moment_[{w.kind, w.value}].push_back(i);
-    }
-    std::stable_sort(by_tick_.begin(), by_tick_.end(), [this](std::size_t a, std::size_t b) {
-        return presses_[a].when.value < presses_[b].when.value;
+namespace {
+// The place in next_by_moment_ and moments_end_ of a pN or qN moment.
+std::size_t moment_slot(When::Kind kind) { return kind == When::Kind::player_step ? 0 : 1; }
+}  // namespace
+
+PressSchedule::PressSchedule(std::deque<ScriptPress> presses) : presses_(std::move(presses)) {
+    for (Place i = 0; i < presses_.size(); ++i)
+        (presses_[i].kind == When::Kind::tick ? by_tick_ : by_moment_).push_back(i);
+    // Places are unique, so the sorts keep script order among presses of one moment.
+    const auto soonest = [this](Place a, Place b) {
+        const ScriptPress &x = presses_[a], &y = presses_[b];
+        if (x.kind != y.kind) return moment_slot(x.kind) < moment_slot(y.kind);
+        return x.value != y.value ? x.value < y.value : a < b;
+    };
+    std::sort(by_tick_.begin(), by_tick_.end(), soonest);
+    std::sort(by_moment_.begin(), by_moment_.end(), soonest);
+    by_tick_.shrink_to_fit();
+    by_moment_.shrink_to_fit();
+    const auto questions = std::partition_point(by_moment_.begin(), by_moment_.end(), [this](Place i) {
+        return presses_[i].kind == When::Kind::player_step;
     });
+    next_by_moment_ = {0, static_cast<std::size_t>(questions - by_moment_.begin())};
+    moments_end_ = {next_by_moment_[1], by_moment_.size()};
     untaken_ = presses_.size();
 }
 
 void PressSchedule::moment(When::Kind kind, std::uint64_t n) {
-    const auto it = by_moment_.find({kind, n});
-    if (it == by_moment_.end()) return;
-    at_moment_.insert(at_moment_.end(), it->second.begin(), it->second.end());
-    by_moment_.erase(it);
+    const std::size_t slot = moment_slot(kind);
+    std::size_t& next = next_by_moment_[slot];
+    // Presses of earlier moments that never came stay untaken.
+    while (next < moments_end_[slot] && presses_[by_moment_[next]].value < n) ++next;
+    while (next < moments_end_[slot] && presses_[by_moment_[next]].value == n) at_moment_.push_back(by_moment_[next++]);
 }
 
 Tick PressSchedule::next_due(Tick now, Tick until) const {
     if (!at_moment_.empty()) return std::min(until, now + 1);
     if (next_by_tick_ < by_tick_.size())
-        return std::min(until, std::max(presses_[by_tick_[next_by_tick_]].when.value, now + 1));
+        return std::min(until, std::max(presses_[by_tick_[next_by_tick_]].value, now + 1));
     return until;
 }
 
 int PressSchedule::take(Tick t, KeyInput& keyboard) {
-    std::vector<std::size_t> due;
+    std::vector<Place> due;
     due.swap(at_moment_);
-    while (next_by_tick_ < by_tick_.size() && presses_[by_tick_[next_by_tick_]].when.value <= t)
+    while (next_by_tick_ < by_tick_.size() && presses_[by_tick_[next_by_tick_]].value <= t)
         due.push_back(by_tick_[next_by_tick_++]);
     std::sort(due.begin(), due.end());  // script order
-    for (std::size_t i : due) keyboard.press(presses_[i].key);
+    for (Place i : due) keyboard.press(presses_[i].key);
     untaken_ -= due.size();
     return static_cast<int>(due.size());
 }
 
-ScriptPlayback::ScriptPlayback(const Script& script, bool ends_with_record)
-    : presses_(script.presses), expects_(script.expects), ends_with_record_(ends_with_record) {
-    std::stable_sort(expects_.begin(), expects_.end(),
-                     [](const Expect& a, const Expect& b) { return a.step < b.step; });
+ScriptPlayback::ScriptPlayback(Script script, bool ends_with_record)
+    : presses_(std::move(script.presses)), expects_(std::move(script.expects)), ends_with_record_(ends_with_record) {
+    const auto by_step = [](const Expect& a, const Expect& b) { return a.step < b.step; };
+    // A record's are in order already, and a sort would need a copy's room.
+    if (!std::is_sorted(expects_.begin(), expects_.end(), by_step))
+        std::stable_sort(expects_.begin(), expects_.end(), by_step);
 }
 
 void ScriptPlayback::player_step_ended(Tick, int step, const Game& game) {

@@ -2,10 +2,10 @@
 // The presses of a script, each due from its moment on: a tick, or the end of player step N,
 // or the start of question N, once that moment has come. And the script's side of a run it
 // drives: the moments counted as the game tells them, and the expected hashes checked.
+#include <array>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <optional>
-#include <utility>
 #include <vector>
 
 #include "ground/events.h"
@@ -18,9 +18,10 @@ class KeyInput;
 
 class PressSchedule {
 public:
-    explicit PressSchedule(const std::vector<ScriptPress>& presses);
+    explicit PressSchedule(std::deque<ScriptPress> presses);
 
-    // A pN or qN moment has come: its presses are due from now on.
+    // A pN or qN moment has come: its presses are due from now on. The moments of a kind come
+    // in increasing order.
     void moment(When::Kind kind, std::uint64_t n);
     // The earliest tick in (now, until] at which a press is due, or `until`.
     Tick next_due(Tick now, Tick until) const;
@@ -30,11 +31,16 @@ public:
     bool exhausted() const { return untaken_ == 0; }
 
 private:
-    std::vector<ScriptPress> presses_;
-    std::vector<std::size_t> by_tick_;  // the presses due at a tick, soonest first
-    std::size_t next_by_tick_ = 0;      // those before it are taken
-    std::map<std::pair<When::Kind, std::uint64_t>, std::vector<std::size_t>> by_moment_;
-    std::vector<std::size_t> at_moment_;  // the pN and qN presses whose moment has come
+    // Presses are named by their place in the script: 4 bytes each beside the 16 of a press.
+    using Place = std::uint32_t;
+    std::deque<ScriptPress> presses_;
+    std::vector<Place> by_tick_;     // the presses due at a tick, soonest first
+    std::size_t next_by_tick_ = 0;   // those before it are taken
+    std::vector<Place> by_moment_;   // the pN presses by moment, then the qN presses
+    // For player steps and questions: where the presses of moments yet to come begin in
+    // by_moment_, and where they end.
+    std::array<std::size_t, 2> next_by_moment_{}, moments_end_{};
+    std::vector<Place> at_moment_;   // the pN and qN presses whose moment has come
     std::size_t untaken_ = 0;
 };
 
@@ -46,7 +52,8 @@ class ScriptPlayback final : public Events {
 public:
     // ends_with_record: once every press is taken and the last expected step has passed, the
     // run is to end as exhausted (a record cut short stops there instead of playing on).
-    explicit ScriptPlayback(const Script& script, bool ends_with_record = false);
+    // The playback keeps the script's presses and expected hashes.
+    explicit ScriptPlayback(Script script, bool ends_with_record = false);
 
     Tick next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
     int take(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }

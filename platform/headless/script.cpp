@@ -14,6 +14,9 @@ namespace zumi {
 
 namespace {
 
+// The schedule numbers presses in 32 bits.
+constexpr std::size_t most_presses = std::numeric_limits<std::uint32_t>::max();
+
 struct Fault {
     std::string what;
 };
@@ -135,7 +138,8 @@ void parse_line(std::string_view line, Script& script) {
             expect_words(w, 4);
             const auto key = key_from_name(w[3]);
             if (!key) throw Fault{"unknown key " + quote_piece(w[3])};
-            script.presses.push_back(ScriptPress{when, *key});
+            if (script.presses.size() == most_presses) throw Fault{"more presses than a run can hold"};
+            script.presses.push_back(ScriptPress{when.kind, *key, when.value});
         } else if (w[2] == "expect") {
             expect_words(w, 4);
             if (when.kind != When::Kind::player_step) throw Fault{"\"expect\" goes with a pN moment"};

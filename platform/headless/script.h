@@ -2,6 +2,7 @@
 // The script of a headless run: the display kind, the start time, the limit, and the presses
 // and screen dumps with the moments they are due.
 #include <cstdint>
+#include <deque>
 #include <istream>
 #include <stdexcept>
 #include <string>
@@ -14,13 +15,17 @@ namespace zumi {
 
 // A moment of the run: a tick, the end of player step N, or the start of question N's polling.
 struct When {
-    enum class Kind { tick, player_step, question } kind = Kind::tick;
+    enum class Kind : std::uint8_t { tick, player_step, question } kind = Kind::tick;
     std::uint64_t value = 0;
 };
 
+// Laid out to take 16 bytes: a day of presses is held whole.
 struct ScriptPress {
-    When when;
+    When::Kind kind = When::Kind::tick;
     Key key;
+    std::uint64_t value = 0;
+
+    When when() const { return When{kind, value}; }
 };
 
 // `at pN expect HASH`: the cell hash that player step N must end with.
@@ -33,7 +38,7 @@ struct Script {
     std::uint8_t equipment = 0x20;
     std::int64_t start_hundredths = 10LL * 3600 * 100;
     Tick limit = 3600 * ticks_per_second;
-    std::vector<ScriptPress> presses;  // in script order
+    std::deque<ScriptPress> presses;  // in script order; a deque grows without copying itself
     std::vector<When> screens;
     std::vector<Expect> expects;
     // A record cut by a crash while it was written: the unfinished last line, left out; 0 for none.

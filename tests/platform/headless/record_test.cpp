@@ -106,7 +106,7 @@ TEST(Record, PlaysBackToTheSameGame) {
         EXPECT_EQ(record.equipment, script.equipment);
         EXPECT_EQ(record.start_hundredths, script.start_hundredths);
         EXPECT_EQ(record.presses.size(), script.presses.size());
-        for (const ScriptPress& p : record.presses) EXPECT_EQ(p.when.kind, When::Kind::tick);
+        for (const ScriptPress& p : record.presses) EXPECT_EQ(p.kind, When::Kind::tick);
         EXPECT_EQ(record.expects.size(), trace_lines(played.trace, "P ").size());
         // Every line, the last screen included.
         EXPECT_EQ(run_script(played.record).trace, played.trace);

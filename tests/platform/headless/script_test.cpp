@@ -49,7 +49,7 @@ TEST(Script, MomentsOfAPress) {
     for (const Case& c : cases) {
         const Script s = parse(std::string(c.line));
         ASSERT_EQ(s.presses.size(), 1u) << c.line;
-        EXPECT_TRUE(same(s.presses[0].when, c.when)) << c.line << ": got " << s.presses[0].when.value;
+        EXPECT_TRUE(same(s.presses[0].when(), c.when)) << c.line << ": got " << s.presses[0].value;
         EXPECT_EQ(s.presses[0].key, keys::printable('y'));
     }
 }
@@ -67,7 +67,7 @@ TEST(Script, AcceptsCommentsBlankLinesTabsAndCrLf) {
     EXPECT_EQ(s.equipment, 0x30);
     ASSERT_EQ(s.presses.size(), 3u);
     EXPECT_EQ(s.presses[0].key, keys::printable('3'));
-    EXPECT_TRUE(same(s.presses[0].when, When{When::Kind::question, 1}));
+    EXPECT_TRUE(same(s.presses[0].when(), When{When::Kind::question, 1}));
     EXPECT_EQ(s.presses[1].key, keys::left);
     EXPECT_EQ(s.presses[2].key, keys::printable('N'));
     ASSERT_EQ(s.screens.size(), 1u);
