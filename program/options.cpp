@@ -28,6 +28,12 @@ int whole_number(const std::string& option, const std::string& value, int least,
     return n;
 }
 
+double replay_speed(const std::string& option, const std::string& value) {
+    for (const char* speed : {"0.5", "1", "2", "4", "8"})
+        if (value == speed) return std::stod(value);
+    throw UsageError{option + " takes 0.5, 1, 2, 4 or 8, not " + quote_piece(value)};
+}
+
 void set_display(Options& o, bool mono) {
     if (o.mono.has_value() && *o.mono != mono) throw UsageError{"--mono and --colour contradict each other"};
     o.mono = mono;
@@ -68,6 +74,8 @@ constexpr OptionRule rules[] = {
      [](Options& o, V, V) { o.history = true; }},
     {"no-history", nullptr, "keep no record of this game in the history",
      [](Options& o, V, V) { o.no_history = true; }},
+    {"replay-speed", "X", "a replay's speed: 0.5, 1, 2, 4 or 8 (no sound above 1)",
+     [](Options& o, V opt, V v) { o.replay_speed = replay_speed(opt, v); }},
     {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
      [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",
@@ -108,6 +116,7 @@ void check_combination(const Options& o) {
     if (o.headless && (!o.record.empty() || !o.replay.empty() || o.mono))
         throw UsageError{"a headless run takes its display kind and presses from the script"};
     if (!o.record.empty() && !o.replay.empty()) throw UsageError{"--record and --replay do not go together"};
+    if (o.replay_speed != 1 && o.replay.empty()) throw UsageError{"--replay-speed goes with --replay"};
     if (!o.cast.empty() && !o.headless && o.replay.empty()) throw UsageError{"--cast goes with --replay or --headless"};
 }
 

@@ -17,6 +17,7 @@ struct Options {
     std::string wav;          // --wav FILE
     std::string record;       // --record FILE
     std::string replay;       // --replay FILE
+    double replay_speed = 1;  // --replay-speed X: 0.5, 1, 2, 4 or 8
     bool history = false;     // --history: list the games kept
     bool no_history = false;  // --no-history: keep no record of this game
     std::string cast;         // --cast FILE: the game as an asciicast, written as fast as it runs

@@ -70,6 +70,7 @@ ScriptPlayback::ScriptPlayback(Script script, bool ends_with_record)
 
 void ScriptPlayback::player_step_ended(Tick, int step, const Game& game) {
     const auto n = static_cast<std::uint64_t>(step);
+    last_step_ = n;
     while (next_expect_ < expects_.size() && expects_[next_expect_].step <= n) {
         const Expect& e = expects_[next_expect_++];
         if (e.step == n && e.hash != game.screen.hash()) {

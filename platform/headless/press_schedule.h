@@ -67,6 +67,8 @@ public:
 
     // How many questions have started polling.
     std::uint64_t questions() const { return questions_; }
+    // The last player step that has ended.
+    std::uint64_t last_step() const { return last_step_; }
     // The player step whose hash parted from the script's, after a desync.
     std::uint64_t desync_step() const { return desync_step_; }
 
@@ -75,6 +77,7 @@ private:
     std::vector<Expect> expects_;  // by step; a record has one for every step
     std::size_t next_expect_ = 0;  // those before it are checked, or their step had no P line
     std::uint64_t questions_ = 0;
+    std::uint64_t last_step_ = 0;
     std::uint64_t desync_step_ = 0;
     std::optional<EndReason> end_;
     bool ends_with_record_;

@@ -1,7 +1,8 @@
 #pragma once
 // Where the timeline's ticks fall on the wall clock, for the devices that run in real time:
 // the terminal sleeps until a tick's wall time, the speaker places samples by it. While the
-// game is paused (a terminal too small) the ticks stand still and the mapping shifts.
+// game is paused (a terminal too small) the ticks stand still and the mapping shifts; a replay
+// may run them faster or slower than the wall clock, or jump.
 #include <atomic>
 #include <chrono>
 
@@ -18,7 +19,7 @@ public:
     // A tick too far off to be reached (a wait for a key with no end) stands at the far future.
     clock::time_point wall_time(Tick t) const {
         constexpr long double far = 1e17L;  // about three years, in nanoseconds
-        const long double offset = static_cast<long double>(t) * 1e9L / ticks_per_second;
+        const long double offset = ns_of(t, rate_.load());
         const auto ns = origin_ns_.load() + static_cast<std::int64_t>(offset < far ? offset : far);
         return clock::time_point(std::chrono::nanoseconds(ns));
     }
@@ -30,15 +31,17 @@ public:
         // are taken again until no change came between them.
         Tick frozen;
         std::int64_t origin;
+        double rate;
         for (;;) {
             const unsigned before = changes_.load();
             frozen = frozen_.load();
             origin = origin_ns_.load();
+            rate = rate_.load();
             if (before % 2 == 0 && changes_.load() == before) break;
         }
         if (frozen != 0) return frozen - 1;
         const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(w.time_since_epoch()).count() - origin;
-        return ns <= 0 ? 0 : static_cast<Tick>(static_cast<long double>(ns) * ticks_per_second / 1e9L);
+        return ns <= 0 ? 0 : static_cast<Tick>(static_cast<long double>(ns) * rate * ticks_per_second / 1e9L);
     }
     Tick tick_now() const { return tick_at(clock::now()); }
 
@@ -69,14 +72,33 @@ public:
         ++changes_;
     }
 
+    // Ticks go `rate` times as fast as the wall clock (a replay watched faster or slower); the
+    // tick that stands now stays where it is.
+    void set_rate(double rate) { place(tick_now(), rate); }
+    // The tick that stands now becomes t (a replay that jumps).
+    void jump_to(Tick t) { place(t, rate_.load()); }
+
 private:
+    static long double ns_of(Tick t, double rate) {
+        return static_cast<long double>(t) * 1e9L / ticks_per_second / rate;
+    }
+    // The mapping made anew so that tick t stands now (or, while paused, at the pause's start).
+    void place(Tick t, double rate) {
+        const std::int64_t at = pauses_ > 0 ? paused_at_ns_ : now_ns();
+        ++changes_;
+        rate_.store(rate);
+        origin_ns_.store(at - static_cast<std::int64_t>(ns_of(t, rate)));
+        if (pauses_ > 0) frozen_.store(t + 1);
+        ++changes_;
+    }
     static std::int64_t now_ns() {
         return std::chrono::duration_cast<std::chrono::nanoseconds>(clock::now().time_since_epoch()).count();
     }
 
     std::atomic<std::int64_t> origin_ns_;
     std::atomic<Tick> frozen_{0};  // while paused, the tick that stands, plus 1; else 0
-    std::atomic<unsigned> changes_{0};  // odd while a pause or a resume is under way
+    std::atomic<double> rate_{1.0};
+    std::atomic<unsigned> changes_{0};  // odd while the mapping changes
     // Touched by the game's thread only.
     std::int64_t paused_at_ns_ = 0;
     int pauses_ = 0;

@@ -125,7 +125,10 @@ void TerminalDisplay::set_hint(std::string hint) {
 
 void TerminalDisplay::draw_hint() {
     const int row = top_row(session_.rows()) + Screen::rows;
-    if (hint_.empty() || row >= session_.rows()) return;
+    if (row >= session_.rows()) return;
+    // A shorter line over a longer one leaves nothing of it.
+    wmove(stdscr, row, 0);
+    wclrtoeol(stdscr);
     const int columns = session_.columns();
     const int at = std::max(0, (columns - static_cast<int>(hint_.size())) / 2);
     mvwaddnstr(stdscr, row, at, hint_.c_str(), columns - at);

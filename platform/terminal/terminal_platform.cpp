@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/headless/press_schedule.h"
@@ -32,13 +33,14 @@ bool is_letter(const Key& key, char lower) {
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys,
-                                   RealClock& ticks, Speakers& sound, ScriptPlayback* record, bool focus_pause)
+                                   RealClock& ticks, Speakers& sound, ScriptPlayback* record, ReplayView* view,
+                                   bool focus_pause)
     : session_(session), display_(display), keys_(keys), ticks_(ticks), sound_(sound), record_(record),
-      focus_pause_(focus_pause), start_(clock::now()) {
+      view_(view), player_muted_(sound.device_muted()), focus_pause_(focus_pause), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
-    display_.set_hint(record_ != nullptr ? "p pause    q or Esc end the replay    Ctrl-\\ quit"
-                                         : "arrow keys steer    p pause    Ctrl-Z suspend    Ctrl-\\ quit");
+    if (view_ != nullptr) set_speed(view_->speed);
+    else display_.set_hint("arrow keys steer    p pause    Ctrl-Z suspend    Ctrl-\\ quit");
 }
 
 void TerminalPlatform::attach(const Screen& screen) {
@@ -58,12 +60,13 @@ void TerminalPlatform::fit_to_size() {
     else display_.repaint();
 }
 
-void TerminalPlatform::hold(bool held) {
+void TerminalPlatform::hold(bool held, bool panel) {
+    if (view_ != nullptr) view_->held = held;
     if (held == held_) return;
     held_ = held;
     if (held) {
         ticks_.pause();
-        show_panel();
+        if (panel) show_panel();
     } else {
         display_.hide_panel();
         ticks_.resume();
@@ -74,8 +77,13 @@ void TerminalPlatform::show_panel() {
     std::vector<std::string> lines = {"Paused", ""};
     if (record_ == nullptr) lines.emplace_back("arrow keys  steer");
     lines.emplace_back("p           go on");
+    if (view_ != nullptr) {
+        lines.emplace_back(".           a step");
+        lines.emplace_back("- +         slower, faster");
+        lines.emplace_back("left right  10 s back, on");
+    }
     if (!sound_.has_device()) lines.emplace_back("m           (no sound)");
-    else lines.emplace_back(sound_.device_muted() ? "m           sound on" : "m           sound off");
+    else lines.emplace_back(player_muted_ ? "m           sound on" : "m           sound off");
     lines.emplace_back("q           quit");
     lines.emplace_back("Ctrl-Z      suspend");
     lines.emplace_back("Ctrl-\\      quit at once");
@@ -113,18 +121,85 @@ void TerminalPlatform::take_key(const TypedKey& typed) {
             return;
         case Command::none: break;
     }
+    if (view_ != nullptr) return view_key(typed.key);
     if (held_) {
         if (is_letter(typed.key, 'q')) throw QuitAtPause{};
         if (is_letter(typed.key, 'm') && sound_.has_device()) {
-            sound_.mute_device(!sound_.device_muted());
+            player_muted_ = !player_muted_;
+            apply_mute();
             show_panel();
         }
         return;  // the game is not listening
     }
-    if (record_ != nullptr)
-        end_replay_on(typed.key);
-    else if (!too_small_)  // while the game is hidden, keys are not the player's moves
+    if (!too_small_)  // while the game is hidden, keys are not the player's moves
         typed_.push_back(Typed{ticks_.tick_now(), typed.key});
+}
+
+void TerminalPlatform::view_key(const Key& key) {
+    const Tick jump = 10 * ticks_per_second;
+    if (key == keys::right || key == keys::left) {
+        // A jump lands where it lands paused or not; the clock is the view's again after it.
+        const bool held = held_;
+        const Tick now = ticks_.tick_now();
+        hold(false);
+        view_->held = held;
+        view_->catch_up = key == keys::right ? now + jump : std::max<Tick>(now, jump) - jump;
+        if (key == keys::left) throw ReplayJump{};
+        apply_mute();
+    } else if (key == keys::printable('+') || key == keys::printable('=')) {
+        set_speed(std::min(view_->speed + 1, std::size(replay_speeds) - 1));
+    } else if (key == keys::printable('-')) {
+        set_speed(view_->speed > 0 ? view_->speed - 1 : 0);
+    } else if (key == keys::printable('.') && held_) {
+        view_->step_from = record_->last_step();
+        hold(false);
+    } else if (held_ && is_letter(key, 'm') && sound_.has_device()) {
+        player_muted_ = !player_muted_;
+        apply_mute();
+        show_panel();
+    } else {
+        end_replay_on(key);
+    }
+}
+
+void TerminalPlatform::set_speed(std::size_t speed) {
+    view_->speed = speed;
+    ticks_.set_rate(replay_speeds[speed]);
+    apply_mute();
+}
+
+void TerminalPlatform::apply_mute() {
+    // Above its own speed a replay is silent, and so is its catching up.
+    const bool view_silent = view_ != nullptr && (replay_speeds[view_->speed] > 1 || view_->catch_up);
+    if (sound_.has_device()) sound_.mute_device(player_muted_ || view_silent);
+}
+
+bool TerminalPlatform::follow_view(Tick now) {
+    if (view_->catch_up) {
+        if (now < *view_->catch_up) return true;
+        view_->catch_up.reset();
+        ticks_.jump_to(now);
+        seen_ = clock::now();
+        apply_mute();
+        if (view_->held) hold(true);
+    }
+    if (view_->step_from && record_->last_step() > *view_->step_from) {
+        view_->step_from.reset();
+        hold(true, false);
+    }
+    return false;
+}
+
+void TerminalPlatform::show_view_line(Tick now) {
+    const Tick s = now / ticks_per_second;
+    char line[96];
+    std::snprintf(line, sizeof line, "%llu:%02llu  x%g%s   - + speed   left right 10 s   p pause%s   q end",
+                  static_cast<unsigned long long>(s / 60), static_cast<unsigned long long>(s % 60),
+                  replay_speeds[view_->speed], held_ ? "  paused" : "", held_ ? "   . step" : "");
+    if (line != view_line_) {
+        view_line_ = line;
+        display_.set_hint(view_line_);
+    }
 }
 
 // A key typed is due at once; a record's press at its own tick.
@@ -134,6 +209,7 @@ Tick TerminalPlatform::next_due(Tick now, Tick until) const {
 }
 
 Tick TerminalPlatform::wait(Tick now, Tick due) {
+    if (view_ != nullptr && follow_view(now)) return due;
     const Tick goal = std::min(due, now + longest_wait);
     forgive_unseen(seen_);
     for (;;) {
@@ -142,6 +218,7 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
             sleep(std::nullopt);
             continue;
         }
+        if (view_ != nullptr) show_view_line(now);
         if (held_) {
             display_.draw(*screen_, true);  // nothing moves, nothing blinks
             sleep(std::nullopt);

@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <optional>
+#include <string>
 
 #include "platform/live/real_clock.h"
 #include "ground/timeline.h"
@@ -37,15 +38,30 @@ struct ReplayStopped {};
 // Thrown out of the game when the player quits at the pause.
 struct QuitAtPause {};
 
+// The speeds a replay is watched at, as multiples of the game's own.
+inline constexpr double replay_speeds[] = {0.5, 1, 2, 4, 8};
+
+// How the viewer holds a replay: kept over its runs, since a jump back plays the record again
+// from its start.
+struct ReplayView {
+    std::size_t speed = 1;          // in replay_speeds
+    std::optional<Tick> catch_up;   // played with no waiting and no sound up to this tick
+    bool held = false;              // paused
+    std::optional<std::uint64_t> step_from;  // a step asked for: held again after this step
+};
+
+// Thrown out of a replay that jumps back: it starts again, to catch up to the view's tick.
+struct ReplayJump {};
+
 class TerminalPlatform final : public Platform {
 public:
     using clock = std::chrono::steady_clock;
 
-    // record: the presses of a replay, or none for the keys typed; focus_pause: a lost focus
-    // pauses the game. ZUMIDOX_TIMING_LOG names a file that receives a line per wait: now, the
+    // record: the presses of a replay and the viewer's hold on it, or none for the keys typed;
+    // focus_pause: a lost focus pauses the game. ZUMIDOX_TIMING_LOG names a file that receives a line per wait: now, the
     // tick waited for, the tick returned and the wall time in nanoseconds since the start.
     TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys, RealClock& ticks,
-                     Speakers& sound, ScriptPlayback* record, bool focus_pause);
+                     Speakers& sound, ScriptPlayback* record, ReplayView* view, bool focus_pause);
     // The screen to draw; also looks at the terminal's size for the first time.
     void attach(const Screen& screen);
 
@@ -64,8 +80,17 @@ private:
     void look_at_terminal();
     void take_key(const TypedKey& typed);
     void fit_to_size();
-    void hold(bool held);
+    void hold(bool held, bool panel = true);
     void show_panel();
+    // A key of the viewer of a replay.
+    void view_key(const Key& key);
+    // The replay's own steps in a wait: catching up, a step ended. Returns true while
+    // catching up (time goes on without waiting).
+    bool follow_view(Tick now);
+    // The replay's time, speed and keys in the line below the screen.
+    void show_view_line(Tick now);
+    void set_speed(std::size_t speed);
+    void apply_mute();
     void suspend();
     // Sleeps on the terminal until the deadline (none: until a key or a signal).
     void sleep(std::optional<clock::time_point> deadline);
@@ -83,6 +108,9 @@ private:
     RealClock& ticks_;
     Speakers& sound_;
     ScriptPlayback* const record_;
+    ReplayView* const view_;
+    bool player_muted_ = false;  // the player's m at the pause
+    std::string view_line_;
     const bool focus_pause_;
     const Screen* screen_ = nullptr;
     std::deque<Typed> typed_;

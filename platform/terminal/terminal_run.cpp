@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -122,20 +123,33 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
     const std::uint8_t equipment = mono ? mono_display : colour_display;
     const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
     TerminalDisplay display(session, !mono, options.no_blink);
-    std::optional<ScriptPlayback> record;
-    if (replay != nullptr) record.emplace(*replay, true);
-    TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
-                              options.focus_pause);
-    Listeners listeners{};
-    for (Recorder* recorder : recorders) listeners.add(*recorder);
-    Events& listener = record ? static_cast<Events&>(*record) : listeners;
-    Game game(platform, listener, speakers.speaker(), equipment, replay != nullptr ? replay->limit : no_limit, start);
-    for (Recorder* recorder : recorders) recorder->attach(game, equipment, start);
-    ticks.resume();
-    platform.attach(game.screen);
-    const EndReason why = run_program(game);
-    if (record) return replay_ending(options.replay, *record, game.screen, why, display);
-    return Ending{exit_status(why), last_words(game.screen, why, display), {}};
+    ReplayView view;
+    view.speed = static_cast<std::size_t>(std::find(std::begin(replay_speeds), std::end(replay_speeds),
+                                                    options.replay_speed) - std::begin(replay_speeds));
+    // A replay that jumps back plays its record again from the start, on the same terminal.
+    for (bool first = true;; first = false) {
+        std::optional<ScriptPlayback> record;
+        if (replay != nullptr) record.emplace(*replay, true);
+        TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
+                                  record ? &view : nullptr, options.focus_pause);
+        Listeners listeners{};
+        for (Recorder* recorder : recorders) listeners.add(*recorder);
+        Events& listener = record ? static_cast<Events&>(*record) : listeners;
+        Game game(platform, listener, speakers.speaker(), equipment, replay != nullptr ? replay->limit : no_limit,
+                  start);
+        for (Recorder* recorder : recorders) recorder->attach(game, equipment, start);
+        if (first) ticks.resume();
+        platform.attach(game.screen);
+        EndReason why;
+        try {
+            why = run_program(game);
+        } catch (const ReplayJump&) {
+            speakers.speaker().stop(0);  // what the game ahead had queued is not heard
+            continue;
+        }
+        if (record) return replay_ending(options.replay, *record, game.screen, why, display);
+        return Ending{exit_status(why), last_words(game.screen, why, display), {}};
+    }
 }
 
 }  // namespace
