@@ -124,11 +124,7 @@ void TerminalPlatform::take_key(const TypedKey& typed) {
     if (view_ != nullptr) return view_key(typed.key);
     if (held_) {
         if (is_letter(typed.key, 'q')) throw QuitAtPause{};
-        if (is_letter(typed.key, 'm') && sound_.has_device()) {
-            player_muted_ = !player_muted_;
-            apply_mute();
-            show_panel();
-        }
+        if (is_letter(typed.key, 'm')) toggle_mute();
         return;  // the game is not listening
     }
     if (!too_small_)  // while the game is hidden, keys are not the player's moves
@@ -153,10 +149,10 @@ void TerminalPlatform::view_key(const Key& key) {
     } else if (key == keys::printable('.') && held_) {
         view_->step_from = record_->last_step();
         hold(false);
-    } else if (held_ && is_letter(key, 'm') && sound_.has_device()) {
-        player_muted_ = !player_muted_;
-        apply_mute();
-        show_panel();
+    } else if (held_ && is_letter(key, 'm')) {
+        toggle_mute();
+    } else if (held_ && is_letter(key, 'q')) {
+        throw QuitAtPause{};
     } else {
         end_replay_on(key);
     }
@@ -166,6 +162,13 @@ void TerminalPlatform::set_speed(std::size_t speed) {
     view_->speed = speed;
     ticks_.set_rate(replay_speeds[speed]);
     apply_mute();
+}
+
+void TerminalPlatform::toggle_mute() {
+    if (!sound_.has_device()) return;
+    player_muted_ = !player_muted_;
+    apply_mute();
+    show_panel();
 }
 
 void TerminalPlatform::apply_mute() {

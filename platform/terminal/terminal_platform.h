@@ -90,6 +90,8 @@ private:
     // The replay's time, speed and keys in the line below the screen.
     void show_view_line(Tick now);
     void set_speed(std::size_t speed);
+    // The player's m at the pause.
+    void toggle_mute();
     void apply_mute();
     void suspend();
     // Sleeps on the terminal until the deadline (none: until a key or a signal).
