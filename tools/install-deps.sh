@@ -2,7 +2,8 @@
 # Installs the Debian packages the build, the game and the tests need, when any is missing.
 set -euo pipefail
 packages=(build-essential cmake pkg-config libncurses-dev libsdl2-dev libgtest-dev
-          clang libclang-rt-14-dev tmux locales groff-base asciinema emscripten chromium time)
+          clang libclang-rt-14-dev tmux locales groff-base asciinema emscripten chromium time
+          lintian desktop-file-utils appstream man-db)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
