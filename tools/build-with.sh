@@ -6,13 +6,13 @@
 # web tests (Emscripten builds the page whatever the host's compiler) and the build without
 # the terminal (a tree of its own, with the default compiler).
 #   tools/build-with.sh CXX BUILD_DIR [CMAKE_ARGS...]       e.g. tools/build-with.sh clang++ build-clang
-# JOBS sets the parallel jobs (default 4).
+# JOBS sets the parallel jobs (default 2: it runs beside the other tests).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cxx=${1:?usage: build-with.sh CXX BUILD_DIR [CMAKE_ARGS...]}
 build=${2:?usage: build-with.sh CXX BUILD_DIR [CMAKE_ARGS...]}
 shift 2
-jobs=${JOBS:-4}
+jobs=${JOBS:-2}
 slow='^(e2e_play|e2e_record|music_fuzz|sdl_speaker_tests\..*|package|build_with_.*|web\..*|floors\.without_terminal)$'
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_CXX_FLAGS=-Werror "$@" >/dev/null
