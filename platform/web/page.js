@@ -25,7 +25,9 @@ const state = {
   replaying: false,
   paused: false,    // by the player
   hidden: document.hidden,
+  ready: false,     // the WebAssembly is running
   dirty: true,      // the game has waited since the last drawing
+  pauseUnsaid: false,  // a new game has not been told yet whether it is held
   next: null,       // what to play once the running game has ended: {replay: name or null}
   firstFrameMs: null,
 };
@@ -89,6 +91,7 @@ async function play(replay) {
   state.running = true;
   state.replaying = replay !== null;
   state.paused = false;
+  state.pauseUnsaid = true;  // a game started in a hidden tab stands still from its first wait
   say(playingText());
   const status = await Module.ccall('zumidox_play', 'number', ['number', 'string'],
                                     [elements.mono.checked ? 1 : 0, replay || ''], { async: true });
@@ -149,6 +152,7 @@ function toggleMute() {
 }
 
 document.addEventListener('keydown', (event) => {
+  if (!state.ready) return;
   startSound();
   const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
   const letter = plain && event.key.length === 1 ? event.key.toLowerCase() : '';
@@ -208,7 +212,7 @@ function downloadRecord() {
 }
 
 async function replayFile(file) {
-  if (!file) return;
+  if (!file || !state.ready) return;
   const FS = Module.FS;
   if (FS.cwd() !== replayFolder) {
     FS.mkdir(replayFolder);
@@ -222,6 +226,7 @@ async function replayFile(file) {
 
 function bind(id, handler) {
   document.getElementById(id).addEventListener('click', (event) => {
+    if (!state.ready) return;
     startSound();
     handler(event);
     event.currentTarget.blur();  // keys go on reaching the game, not the button
@@ -260,7 +265,13 @@ for (const [element, property] of [[elements.steady, 'checked'], [elements.mono,
 }
 window.addEventListener('resize', fitScreen);
 
-Module.zumidoxWaiting = () => (state.dirty = true);
+Module.zumidoxWaiting = () => {
+  state.dirty = true;
+  if (state.pauseUnsaid) {
+    state.pauseUnsaid = false;
+    applyPause();
+  }
+};
 Module.zumidoxWake = () => {};
 Module.onAbort = () => say('The game could not run in this browser.');
 Module.printErr = (text) => {
@@ -268,6 +279,7 @@ Module.printErr = (text) => {
   say(text);
 };
 Module.onRuntimeInitialized = () => {
+  state.ready = true;
   fitScreen();
   requestAnimationFrame(frame);
   play(null);

@@ -3,7 +3,7 @@
 // speed, the face steered, the sound running after the first key, keys the browser would
 // take for itself, the clock standing still while the tab is hidden or paused, a screenshot,
 // and the game's record downloaded, replayed headless and on the page (opened); a bad record
-// (dropped) refused.
+// (dropped) refused; a page loaded behind another tab held until shown.
 // Usage: node browser_test.js PAGE_DIR CHROMIUM SCREENSHOT
 const fs = require('fs');
 const os = require('os');
@@ -158,6 +158,20 @@ async function main() {
       return /bad\.record:2: unknown key/.test(text) && text;
     });
     console.log(`a bad record dropped on the page is refused: ${refusal}`);
+
+    // A page loaded in a tab behind another starts its game held, until it is shown.
+    const behind = await browser.newPage();
+    await page.bringToFront();
+    behind.on('pageerror', (e) => problems.push(e.message));
+    await behind.goto(url);
+    await until(behind, 'the game behind', () => window.zumidoxPage.running() && window.zumidoxPage.tick() > 0);
+    const behindAt = await behind.evaluate(() => window.zumidoxPage.tick());
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const behindLater = await behind.evaluate(() => window.zumidoxPage.tick());
+    if (behindLater !== behindAt) throw new Error(`a game behind another tab runs: ${behindAt} ${behindLater}`);
+    await behind.bringToFront();
+    await until(behind, 'the game behind going on once shown', (t) => window.zumidoxPage.tick() > t, 20, behindAt);
+    console.log(`a game loaded behind another tab stood at tick ${behindAt} until shown`);
     fs.rmSync(downloads, { recursive: true, force: true });
     if (problems.length > 0) throw new Error(`errors in the page: ${problems.join('; ')}`);
   } catch (e) {
