@@ -61,12 +61,12 @@ std::unique_ptr<WebGame> web_game;
 std::unique_ptr<Game> game;
 
 // How a replay ends: as its game did, at the end of its record, or where it parts from it.
-int replay_status(const ScriptPlayback& record, EndReason why) {
+int replay_status(const std::string& path, const ScriptPlayback& record, EndReason why) {
     switch (why) {
         case EndReason::exhausted:
-        case EndReason::limit: std::cerr << "zumidox: end of the record\n"; return 0;
+        case EndReason::limit: std::cerr << "zumidox: end of the record " << path << '\n'; return 0;
         case EndReason::desync:
-            std::cerr << "zumidox: the record parts from the game it recorded at player step "
+            std::cerr << "zumidox: the record " << path << " parts from the game it recorded at player step "
                       << record.desync_step() << '\n';
             return 3;
         default: return exit_status(why);
@@ -105,6 +105,7 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
             w.recorder.emplace(record_path);
         } catch (const RecordError& e) {
             std::cerr << "zumidox: " << e.what() << '\n';
+            w.running = false;
             return 2;
         }
     }
@@ -115,7 +116,7 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
     int status = 0;
     try {
         const EndReason why = run_program(*game);
-        status = w.record ? replay_status(*w.record, why) : exit_status(why);
+        status = w.record ? replay_status(replay_path, *w.record, why) : exit_status(why);
     } catch (const PageLeft& left) {
         status = left.status;
     }
