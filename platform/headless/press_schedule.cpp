@@ -14,6 +14,11 @@ std::size_t moment_slot(When::Kind kind) { return kind == When::Kind::player_ste
 }  // namespace
 
 PressSchedule::PressSchedule(std::deque<ScriptPress> presses) : presses_(std::move(presses)) {
+    // Room made to measure: growing by doubling would hold twice the places for a while.
+    const auto at_ticks = static_cast<std::size_t>(std::count_if(
+        presses_.begin(), presses_.end(), [](const ScriptPress& p) { return p.kind == When::Kind::tick; }));
+    by_tick_.reserve(at_ticks);
+    by_moment_.reserve(presses_.size() - at_ticks);
     for (Place i = 0; i < presses_.size(); ++i)
         (presses_[i].kind == When::Kind::tick ? by_tick_ : by_moment_).push_back(i);
     // Places are unique, so the sorts keep script order among presses of one moment.
@@ -24,8 +29,6 @@ PressSchedule::PressSchedule(std::deque<ScriptPress> presses) : presses_(std::mo
     };
     std::sort(by_tick_.begin(), by_tick_.end(), soonest);
     std::sort(by_moment_.begin(), by_moment_.end(), soonest);
-    by_tick_.shrink_to_fit();
-    by_moment_.shrink_to_fit();
     const auto questions = std::partition_point(by_moment_.begin(), by_moment_.end(), [this](Place i) {
         return presses_[i].kind == When::Kind::player_step;
     });
