@@ -31,13 +31,16 @@ struct Actors {
     std::int16_t lives = 0;
     std::int16_t dots_left = 0;
     std::int16_t round_clock_base = 0;
-    // The cell being tried or entered, and the glyph last read there.
-    std::int16_t target_row = 0;
-    std::int16_t target_x = 0;
-    std::int16_t target_glyph = 0;
 
     Actor& operator[](int i) { return table[static_cast<std::size_t>(i)]; }
     const Actor& operator[](int i) const { return table[static_cast<std::size_t>(i)]; }
+};
+
+// The board cell a move tries or enters, with the glyph it showed when it was read.
+struct Target {
+    std::int16_t row;
+    std::int16_t x;
+    std::int16_t glyph;
 };
 
 // The end of a game: thrown where the board is cleared or the last life is lost, caught by the
@@ -51,11 +54,12 @@ void setup_round(Game& game);
 void bind_arrow_keys(Game& game);
 
 void player_step(Game& game);
-void complete_player_move(Game& game);
+void complete_player_move(Game& game, const Target& target);
 std::int16_t fright_time(std::int16_t dots_left, std::int16_t lives);
 
 void ghost_step(Game& game);
 
-void encounter(Game& game);
+// The player and a ghost meet on `target`.
+void encounter(Game& game, const Target& target);
 
 }  // namespace zumi

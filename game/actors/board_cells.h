@@ -22,11 +22,10 @@ inline void write_board(Screen& screen, int row, int x, int code) {
     screen.write_text(glyph_string(code));
 }
 
-// The cell (row, x) becomes the one being tried, with the glyph it shows.
-inline void aim_at(Actors& a, const Screen& screen, int row, int x) {
-    a.target_row = static_cast<std::int16_t>(row);
-    a.target_x = static_cast<std::int16_t>(x);
-    a.target_glyph = static_cast<std::int16_t>(board_glyph(screen, row, x));
+// The cell (row, x) as a move's target, with the glyph it shows.
+inline Target target_at(const Screen& screen, int row, int x) {
+    return Target{static_cast<std::int16_t>(row), static_cast<std::int16_t>(x),
+                  static_cast<std::int16_t>(board_glyph(screen, row, x))};
 }
 
 // Counts that only fall are held at the floor rather than wrap to a positive value.

@@ -8,10 +8,9 @@ namespace zumi {
 namespace {
 
 // The picture on the meeting cell is held only by writing it again and again.
-void show_picture(Game& game, int code, int writes) {
-    const Actors& a = game.actors;
+void show_picture(Game& game, const Target& where, int code, int writes) {
     for (int i = 0; i < writes; ++i) {
-        write_board(game.screen, a.target_row, a.target_x, code);
+        write_board(game.screen, where.row, where.x, code);
         game.timeline.boundary(step_ticks::picture);
     }
 }
@@ -34,26 +33,26 @@ void reset_actors(Game& game) {
     a.round_clock_base = clock_units(game);
 }
 
-void player_caught(Game& game) {
+void player_caught(Game& game, const Target& where) {
     Actors& a = game.actors;
     const Actor& p = a[player];
     play_music(game, tunes::death);
     game.screen.set_colours(game.colour_map[14]);
     write_board(game.screen, p.row, p.x, p.under_glyph);
     game.screen.set_colours(game.colour_map[5]);
-    show_picture(game, glyph::caught_picture, 200);
+    show_picture(game, where, glyph::caught_picture, 200);
     if (a.lives <= 1) throw GameOver{false};
     --a.lives;
     write_lives_after_death(game.screen, a.lives);
     reset_actors(game);
 }
 
-void ghost_eaten(Game& game) {
+void ghost_eaten(Game& game, const Target& where) {
     Actors& a = game.actors;
     const Actor& p = a[player];
     play_music(game, tunes::ghost_eaten);
     write_board(game.screen, p.row, p.x, p.under_glyph);
-    show_picture(game, glyph::eaten_picture, 100);
+    show_picture(game, where, glyph::eaten_picture, 100);
     a.round_clock_base = clock_units(game);
     if (a.lives < 3) {
         ++a.lives;
@@ -62,7 +61,7 @@ void ghost_eaten(Game& game) {
     for (int i = first_ghost; i <= last_ghost; ++i) {
         Actor& g = a[i];
         count_down(g.frightened_timer);
-        if (g.row != a.target_row || g.x != a.target_x) continue;
+        if (g.row != where.row || g.x != where.x) continue;
         g.colour = 7;
         g.row = 14;
         g.x = static_cast<std::int16_t>(i + 16);
@@ -73,19 +72,18 @@ void ghost_eaten(Game& game) {
         }
         g.under_glyph = glyph::blank;
     }
-    complete_player_move(game);
+    complete_player_move(game, where);
 }
 
 }  // namespace
 
-void encounter(Game& game) {
-    const Actors& a = game.actors;
-    const bool eaten = is_blinking(board_attribute(game.screen, a.target_row, a.target_x));
+void encounter(Game& game, const Target& target) {
+    const bool eaten = is_blinking(board_attribute(game.screen, target.row, target.x));
     game.events.encounter_decided(game.timeline.now(), eaten);
     if (eaten)
-        ghost_eaten(game);
+        ghost_eaten(game, target);
     else
-        player_caught(game);
+        player_caught(game, target);
 }
 
 }  // namespace zumi

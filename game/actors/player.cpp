@@ -10,20 +10,23 @@ namespace {
 
 enum class Try { free, ghost, blocked };
 
+struct Tried {
+    Try how;
+    Target cell;
+};
+
 // Tries the step (dy, dx) from the player's cell, through the tunnel where it opens.
-// Leaves the cell tried in the target.
-Try try_step(Game& game, int dy, int dx) {
-    Actors& a = game.actors;
-    const Actor& p = a[player];
-    aim_at(a, game.screen, p.row + dy, p.x + dx);
-    if (is_free(a.target_glyph)) return Try::free;
-    if (is_ghost(a.target_glyph)) return Try::ghost;
-    if (a.target_row == tunnel_row && a.target_glyph == glyph::tunnel) {
+Tried try_step(Game& game, int dy, int dx) {
+    const Actor& p = game.actors[player];
+    const Target cell = target_at(game.screen, p.row + dy, p.x + dx);
+    if (is_free(cell.glyph)) return {Try::free, cell};
+    if (is_ghost(cell.glyph)) return {Try::ghost, cell};
+    if (cell.row == tunnel_row && cell.glyph == glyph::tunnel) {
         // Out of one mouth, in at the other; a ghost there just blocks the way.
-        aim_at(a, game.screen, a.target_row, 39 - p.x);
-        if (is_free(a.target_glyph)) return Try::free;
+        const Target other_mouth = target_at(game.screen, cell.row, 39 - p.x);
+        return {is_free(other_mouth.glyph) ? Try::free : Try::blocked, other_mouth};
     }
-    return Try::blocked;
+    return {Try::blocked, cell};
 }
 
 void eat_power_pill(Game& game) {
@@ -49,35 +52,35 @@ void player_step(Game& game) {
     const std::int16_t want_dy = p.want_dy;
     const std::int16_t want_dx = p.want_dx;
 
-    Try wanted = try_step(game, want_dy, want_dx);
-    if (wanted == Try::ghost) return encounter(game);
-    if (wanted == Try::free) {
+    Tried step = try_step(game, want_dy, want_dx);
+    if (step.how == Try::ghost) return encounter(game, step.cell);
+    if (step.how == Try::free) {
         p.move_dy = want_dy;
         p.move_dx = want_dx;
     } else {
-        const Try ahead = try_step(game, p.move_dy, p.move_dx);
-        if (ahead == Try::ghost) return encounter(game);
-        if (ahead == Try::blocked) {
+        step = try_step(game, p.move_dy, p.move_dx);
+        if (step.how == Try::ghost) return encounter(game, step.cell);
+        if (step.how == Try::blocked) {
             p.move_dy = 0;
             p.move_dx = 0;
             sound_tone(game.sound, 3800, 0.2f);
             return;
         }
     }
-    if (is_blinking(board_attribute(game.screen, a.target_row, a.target_x))) eat_power_pill(game);
-    complete_player_move(game);
+    if (is_blinking(board_attribute(game.screen, step.cell.row, step.cell.x))) eat_power_pill(game);
+    complete_player_move(game, step.cell);
 }
 
-void complete_player_move(Game& game) {
+void complete_player_move(Game& game, const Target& target) {
     Actors& a = game.actors;
     Actor& p = a[player];
     write_board(game.screen, p.row, p.x, p.under_glyph);
     game.screen.set_colours(p.colour, 0);
-    write_board(game.screen, a.target_row, a.target_x, p.glyph);
+    write_board(game.screen, target.row, target.x, p.glyph);
     p.under_glyph = glyph::blank;
-    p.row = a.target_row;
-    p.x = a.target_x;
-    if (a.target_glyph == glyph::dot && a.dots_left > 0) {
+    p.row = target.row;
+    p.x = target.x;
+    if (target.glyph == glyph::dot && a.dots_left > 0) {
         --a.dots_left;
         write_dots(game.screen, a.dots_left);
         play_music(game, tunes::dot);
