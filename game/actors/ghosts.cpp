@@ -1,7 +1,7 @@
 #include "game/actors/board_cells.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"
-#include "game/input/clock.h"
+#include "game/input/numbers.h"
 
 namespace zumi {
 

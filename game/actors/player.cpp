@@ -1,6 +1,6 @@
 #include "game/actors/board_cells.h"
 #include "game/flow/game.h"
-#include "game/input/clock.h"
+#include "game/input/numbers.h"
 #include "game/sound/tones.h"
 #include "game/sound/tunes.h"
 

@@ -4,7 +4,7 @@ namespace zumi {
 
 ColourMap build_colour_map(std::uint8_t equipment) {
     ColourMap map{};
-    const bool mono = (equipment & 0x30) == 0x30;
+    const bool mono = (equipment & display_bits) == equipment_byte(Display::mono);
     for (int n = 0; n < 16; ++n) {
         map[static_cast<std::size_t>(n)] =
             static_cast<std::uint8_t>(!mono ? n : n == 0 ? 0 : n <= 8 ? 7 : 15);
@@ -12,12 +12,12 @@ ColourMap build_colour_map(std::uint8_t equipment) {
     return map;
 }
 
-Game::Game(Platform& platform_, Events& listener, Speaker& speaker, std::uint8_t equipment,
+Game::Game(Platform& platform_, Events& listener, Speaker& speaker, Display display,
            Tick limit, std::int64_t start_hundredths)
     : events(listener),
       platform(platform_),
       timeline(platform_, keyboard, limit, start_hundredths),
-      colour_map(build_colour_map(equipment)),
+      colour_map(build_colour_map(equipment_byte(display))),
       sound(timeline, keyboard, speaker, listener, music) {
     keyboard.on_break([this] { sound.stop_sound(); });
 }

@@ -10,6 +10,7 @@
 #include "ground/timeline.h"
 #include "game/input/keyboard.h"
 #include "game/input/random.h"
+#include "game/screen/display.h"
 #include "game/screen/screen.h"
 #include "game/sound/music.h"
 #include "game/sound/sound_queue.h"
@@ -18,14 +19,11 @@ namespace zumi {
 
 class Speaker;
 
-// The display kind as the PC's equipment byte gives it: bits 4 and 5 both set mean monochrome.
-inline constexpr std::uint8_t colour_display = 0x20;
-inline constexpr std::uint8_t mono_display = 0x30;
-
+// The colours the game writes with, from the display that the equipment byte gives.
 ColourMap build_colour_map(std::uint8_t equipment);
 
 struct Game {
-    Game(Platform& platform, Events& listener, Speaker& speaker, std::uint8_t equipment,
+    Game(Platform& platform, Events& listener, Speaker& speaker, Display display,
          Tick limit, std::int64_t start_hundredths);
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

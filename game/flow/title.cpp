@@ -1,7 +1,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"
-#include "game/input/clock.h"
+#include "game/input/numbers.h"
 #include "game/sound/tunes.h"
 
 namespace zumi {

@@ -93,14 +93,14 @@ int run_headless(const Options& options) {
     std::ostream trace(replay ? no_trace.rdbuf() : &sink);
     trace.exceptions(std::ios::badbit);  // what the sink throws goes on up
     // The machine takes the script's lists; its settings stay here.
-    const std::uint8_t equipment = script.equipment;
+    const Display display = script.display;
     const Tick limit = script.limit;
     const std::int64_t start = script.start_hundredths;
     const int cut_in_line = script.cut_in_line;
     HeadlessMachine machine(std::move(script), trace, replay);
     std::optional<CastWriter> cast;
     try {
-        if (!options.cast.empty()) cast.emplace(options.cast, machine, equipment == colour_display);
+        if (!options.cast.empty()) cast.emplace(options.cast, machine, display == Display::colour);
     } catch (const CastError& e) {
         std::cerr << "zumidox: " << e.what() << '\n';
         return 2;
@@ -109,7 +109,7 @@ int run_headless(const Options& options) {
     EndReason why{};
     try {
         Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
-                  equipment, limit, start);
+                  display, limit, start);
         machine.attach(game.screen);
         if (cast) cast->attach(game.screen);
         why = run_program(game);

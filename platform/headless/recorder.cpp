@@ -32,8 +32,8 @@ Recorder::Recorder(const std::string& path) : path_(path), file_(std::fopen(path
 
 Recorder::~Recorder() { std::fclose(file_); }
 
-void Recorder::attach(Game& game, std::uint8_t equipment, std::int64_t start_hundredths) {
-    line(equipment == mono_display ? "display mono" : "display colour");
+void Recorder::attach(Game& game, Display display, std::int64_t start_hundredths) {
+    line(display == Display::mono ? "display mono" : "display colour");
     line("start " + start_text(start_hundredths));
     // The terminal game has no time limit: a hundred days stand in for none.
     line("limit 8640000");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "game/screen/display.h"
 #include "ground/events.h"
 
 namespace zumi {
@@ -27,7 +28,7 @@ public:
 
     // Starts the record of a game made with this display kind and start time: writes them, and
     // keeps every press the game's keyboard takes from now on.
-    void attach(Game& game, std::uint8_t equipment, std::int64_t start_hundredths);
+    void attach(Game& game, Display display, std::int64_t start_hundredths);
 
     void player_step_ended(Tick t, int step, const Game& game) override;
 

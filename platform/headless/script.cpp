@@ -119,8 +119,8 @@ void parse_line(std::string_view line, Script& script) {
     if (w.empty()) return;
     if (w[0] == "display") {
         expect_words(w, 2);
-        if (w[1] == "colour") script.equipment = 0x20;
-        else if (w[1] == "mono") script.equipment = 0x30;
+        if (w[1] == "colour") script.display = Display::colour;
+        else if (w[1] == "mono") script.display = Display::mono;
         else throw Fault{"unknown display " + quote_piece(w[1]) + " (colour or mono)"};
     } else if (w[0] == "start") {
         expect_words(w, 2);

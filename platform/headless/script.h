@@ -10,6 +10,7 @@
 
 #include "ground/timeline.h"
 #include "game/input/keys.h"
+#include "game/screen/display.h"
 
 namespace zumi {
 
@@ -35,7 +36,7 @@ struct Expect {
 };
 
 struct Script {
-    std::uint8_t equipment = 0x20;
+    Display display = Display::colour;
     std::int64_t start_hundredths = 10LL * 3600 * 100;
     Tick limit = 3600 * ticks_per_second;
     std::deque<ScriptPress> presses;  // in script order; a deque grows without copying itself

@@ -53,13 +53,13 @@ private:
 
 GameSummary summarize(const Script& record) {
     GameSummary summary;
-    summary.mono = record.equipment == mono_display;
+    summary.mono = record.display == Display::mono;
     NoTrace no_trace;
     HeadlessMachine machine(record, no_trace, true);
     Tally tally(summary);
     Listeners listeners{&machine, &tally};
     SilentSpeaker speaker;
-    Game game(machine, listeners, speaker, record.equipment, record.limit, record.start_hundredths);
+    Game game(machine, listeners, speaker, record.display, record.limit, record.start_hundredths);
     machine.attach(game.screen);
     run_program(game);
     return summary;

@@ -118,9 +118,9 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
             Speakers& speakers) {
     TerminalSession session(options.focus_pause);
     TerminalKeys keys;
-    const bool mono = replay != nullptr ? replay->equipment == mono_display
+    const bool mono = replay != nullptr ? replay->display == Display::mono
                                         : options.mono.value_or(session.colours() == 0 || no_color_asked());
-    const std::uint8_t equipment = mono ? mono_display : colour_display;
+    const Display kind = mono ? Display::mono : Display::colour;
     const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
     TerminalDisplay display(session, !mono, options.no_blink);
     ReplayView view;
@@ -135,9 +135,9 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
         Listeners listeners{};
         for (Recorder* recorder : recorders) listeners.add(*recorder);
         Events& listener = record ? static_cast<Events&>(*record) : listeners;
-        Game game(platform, listener, speakers.speaker(), equipment, replay != nullptr ? replay->limit : no_limit,
+        Game game(platform, listener, speakers.speaker(), kind, replay != nullptr ? replay->limit : no_limit,
                   start);
-        for (Recorder* recorder : recorders) recorder->attach(game, equipment, start);
+        for (Recorder* recorder : recorders) recorder->attach(game, kind, start);
         if (first) ticks.resume();
         platform.attach(game.screen);
         EndReason why;

@@ -97,9 +97,9 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
     web_game = std::make_unique<WebGame>(replay ? &*replay : nullptr);
     WebGame& w = *web_game;
     w.ticks.pause();
-    const std::uint8_t equipment = replay ? replay->equipment : mono != 0 ? mono_display : colour_display;
+    const Display display = replay ? replay->display : mono != 0 ? Display::mono : Display::colour;
     const std::int64_t start = replay ? replay->start_hundredths : hundredths_now();
-    w.mono = equipment == mono_display;
+    w.mono = display == Display::mono;
     if (!replay) {
         try {
             w.recorder.emplace(record_path);
@@ -110,8 +110,8 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
         }
     }
     Events& listener = w.record ? static_cast<Events&>(*w.record) : *w.recorder;
-    game = std::make_unique<Game>(w.platform, listener, w.speaker, equipment, replay ? replay->limit : no_limit, start);
-    if (w.recorder) w.recorder->attach(*game, equipment, start);
+    game = std::make_unique<Game>(w.platform, listener, w.speaker, display, replay ? replay->limit : no_limit, start);
+    if (w.recorder) w.recorder->attach(*game, display, start);
     w.ticks.resume();
     int status = 0;
     try {

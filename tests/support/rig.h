@@ -24,10 +24,10 @@ constexpr std::int64_t clock_time(int h, int m, int s, int cc = 0) {
     return ((h * 60LL + m) * 60 + s) * 100 + cc;
 }
 
-inline Script script_starting_at(std::int64_t hundredths, std::uint8_t equipment = colour_display) {
+inline Script script_starting_at(std::int64_t hundredths, Display display = Display::colour) {
     Script s;
     s.start_hundredths = hundredths;
-    s.equipment = equipment;
+    s.display = display;
     return s;
 }
 
@@ -47,7 +47,7 @@ struct Rig {
     std::ostringstream trace;
     HeadlessMachine machine{script, trace};
     SilentSpeaker speaker;
-    Game game{machine, machine, speaker, script.equipment, script.limit, script.start_hundredths};
+    Game game{machine, machine, speaker, script.display, script.limit, script.start_hundredths};
 };
 
 // A script written out as its text.
@@ -66,7 +66,7 @@ inline ProgramRun run_script(const std::string& script_text) {
     std::ostringstream out;
     HeadlessMachine machine(script, out);
     SilentSpeaker speaker;
-    Game game(machine, machine, speaker, script.equipment, script.limit, script.start_hundredths);
+    Game game(machine, machine, speaker, script.display, script.limit, script.start_hundredths);
     machine.attach(game.screen);
     const EndReason why = run_program(game);
     return {out.str(), why};

@@ -19,8 +19,8 @@ constexpr Tick picture_write = 5966;
 // A corridor on row 5, x 8 to 14, the player at x 10 and ghost 2 at x 11; the status line as a
 // game starts with the given counters.
 struct Meeting {
-    explicit Meeting(int lives = 3, int dots = 468, std::uint8_t equipment = colour_display)
-        : rig(script_starting_at(clock_time(10, 0, 0), equipment)) {
+    explicit Meeting(int lives = 3, int dots = 468, Display display = Display::colour)
+        : rig(script_starting_at(clock_time(10, 0, 0), display)) {
         Screen& s = rig.screen();
         fill_with_walls(s);
         corridor(s, 5, 8, 14);
@@ -264,7 +264,7 @@ TEST(PlayerCaught, OnTheLastLifeTheGameEndsWithThePictureLeft) {
 }
 
 TEST(PlayerCaught, OnAMonochromeDisplayThePicturesAreNormalAndTheVanishingBright) {
-    Meeting m(1, 468, mono_display);
+    Meeting m(1, 468, Display::mono);
     m.ghost(7, 7, 0, 32);
     EXPECT_THROW(m.player_meets(), GameOver);
     EXPECT_EQ(attribute_at(m.rig.screen(), 5, 11), 7);

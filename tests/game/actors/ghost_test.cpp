@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "game/actors/actors.h"
-#include "game/input/clock.h"
+#include "game/input/numbers.h"
 #include "tests/support/rig.h"
 
 namespace zumi {
@@ -277,19 +277,19 @@ TEST(GhostStep, HouseRulesAndTheRandomDrawsOfAMove) {
 TEST(GhostStep, CarriesWhatItStandsOnAndPutsItBackInTheColoursInForce) {
     struct Case {
         std::string_view name;
-        std::uint8_t equipment;
+        Display display;
         int colours_before;  // set before the second step, or -1 for those the first step left
         int attribute;
     };
     const Case cases[] = {
-        {"after a ghost step, colour", colour_display, -1, 1},
-        {"after a ghost step, mono", mono_display, -1, 7},
-        {"after the player was drawn", colour_display, 7, 7},
-        {"after a capture", colour_display, 5, 5},
+        {"after a ghost step, colour", Display::colour, -1, 1},
+        {"after a ghost step, mono", Display::mono, -1, 7},
+        {"after the player was drawn", Display::colour, 7, 7},
+        {"after a capture", Display::colour, 5, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name));
-        Rig rig(script_starting_at(clock_time(10, 0, 0), c.equipment));
+        Rig rig(script_starting_at(clock_time(10, 0, 0), c.display));
         Screen& s = rig.screen();
         fill_with_walls(s);
         start_play(rig);

@@ -31,8 +31,8 @@ std::set<Cell> blank_cells() {
 }
 
 // The screen as the speed question leaves it, then the banner on row 25, then the board.
-Screen board_after_title(std::uint8_t equipment) {
-    const ColourMap map = build_colour_map(equipment);
+Screen board_after_title(Display display) {
+    const ColourMap map = build_colour_map(equipment_byte(display));
     Screen s;
     s.clear_screen();
     s.set_colours(map[14]);
@@ -47,9 +47,9 @@ Screen board_after_title(std::uint8_t equipment) {
     return s;
 }
 
-class Maze : public ::testing::TestWithParam<std::uint8_t> {
+class Maze : public ::testing::TestWithParam<Display> {
 protected:
-    bool mono() const { return GetParam() == mono_display; }
+    bool mono() const { return GetParam() == Display::mono; }
     int maze_attribute() const { return mono() ? 7 : 4; }
     Screen s = board_after_title(GetParam());
 };
@@ -142,7 +142,7 @@ TEST_P(Maze, DrawsOnlyTheGameGlyphsInTheMazeColourOverThePrompt) {
     // Nothing of the speed question shows through.
     const Screen clean = [&] {
         Screen t;
-        draw_board(t, build_colour_map(GetParam()));
+        draw_board(t, build_colour_map(equipment_byte(GetParam())));
         return t;
     }();
     for (int row = 1; row <= 24; ++row)
@@ -156,8 +156,8 @@ TEST_P(Maze, LeavesTheStatusColoursInForce) {
     EXPECT_EQ(s.cursor_column(), 62);
 }
 
-INSTANTIATE_TEST_SUITE_P(DisplayKinds, Maze, ::testing::Values(colour_display, mono_display),
-                         [](const auto& kind) { return kind.param == mono_display ? "mono" : "colour"; });
+INSTANTIATE_TEST_SUITE_P(DisplayKinds, Maze, ::testing::Values(Display::colour, Display::mono),
+                         [](const auto& kind) { return kind.param == Display::mono ? "mono" : "colour"; });
 
 TEST(MazeDrawing, NeverWritesColumn80NorRow25) {
     Screen s;
@@ -166,7 +166,7 @@ TEST(MazeDrawing, NeverWritesColumn80NorRow25) {
     s.move_cursor(25, 1);
     s.write_formatted("&", std::string(79, 'q'));
     s.set_colours(7, 0);
-    draw_board(s, build_colour_map(colour_display));
+    draw_board(s, build_colour_map(equipment_byte(Display::colour)));
     for (int row = 1; row <= 25; ++row) {
         EXPECT_EQ(s.cell_glyph(row, 80), 32) << "row " << row;
         EXPECT_EQ(s.cell_attribute(row, 80), 16 + 14) << "row " << row;

@@ -21,8 +21,8 @@ std::string row25(const Screen& s, int first = 1, int last = 80) {
 }
 
 // Row 25 as a game starts, in the colours the board drawing leaves: map entry 9 on 0.
-Screen status_at_start(std::uint8_t equipment = colour_display) {
-    const ColourMap map = build_colour_map(equipment);
+Screen status_at_start(Display display = Display::colour) {
+    const ColourMap map = build_colour_map(equipment_byte(display));
     Screen s;
     s.move_cursor(25, 28);
     s.write_text(banner);
@@ -32,11 +32,11 @@ Screen status_at_start(std::uint8_t equipment = colour_display) {
 }
 
 TEST(StatusLine, AtTheStartOfAGame) {
-    for (const std::uint8_t equipment : {colour_display, mono_display}) {
-        SCOPED_TRACE(equipment == mono_display ? "mono" : "colour");
-        const Screen s = status_at_start(equipment);
+    for (const Display display : {Display::colour, Display::mono}) {
+        SCOPED_TRACE(display == Display::mono ? "mono" : "colour");
+        const Screen s = status_at_start(display);
         EXPECT_EQ(row25(s, 1, 27), "dots 468      ☺☺☺          ");
-        for (int c : {1, 4, 5, 9, 15, 17}) EXPECT_EQ(s.cell_attribute(25, c), equipment == mono_display ? 15 : 9);
+        for (int c : {1, 4, 5, 9, 15, 17}) EXPECT_EQ(s.cell_attribute(25, c), display == Display::mono ? 15 : 9);
         EXPECT_EQ(s.cell_attribute(25, 10), 7);  // columns 10 to 14 are not written
         EXPECT_EQ(s.cursor_column(), 18);
     }

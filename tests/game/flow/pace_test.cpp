@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/input/clock.h"
+#include "game/input/numbers.h"
 #include "tests/support/rig.h"
 
 namespace zumi {

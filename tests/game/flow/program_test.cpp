@@ -248,16 +248,16 @@ TEST(ReplayQuestion, IsWrittenOverTheLivesInBlinkingGreen) {
 }
 
 TEST(Farewell, ClearsTheScreenAndWritesInColourMapEntry1) {
-    for (const std::uint8_t equipment : {colour_display, mono_display}) {
-        SCOPED_TRACE(equipment == mono_display ? "mono" : "colour");
+    for (const Display display : {Display::colour, Display::mono}) {
+        SCOPED_TRACE(display == Display::mono ? "mono" : "colour");
         Script script = script_from("at q1 press n\n");
-        script.equipment = equipment;
+        script.display = display;
         Rig rig(script);
         Screen& s = rig.screen();
         s.set_colours(26, 12);
         s.write_text("left over");
         EXPECT_THROW(replay_question(rig.game), ProgramEnd);
-        const int attribute = equipment == mono_display ? 7 : 1;
+        const int attribute = display == Display::mono ? 7 : 1;
         const std::string farewell = "Too much for you, eh?  Try me again sometime...";
         for (int row = 1; row <= 25; ++row)
             for (int c = 1; c <= 80; ++c) {

@@ -65,9 +65,9 @@ Recorded play_recorded(const std::string& script_text, std::string_view name, in
     Cutter cutter(cut_at);
     Listeners listeners{&recorder, &machine, &cutter};
     SilentSpeaker speaker;
-    Game game(machine, listeners, speaker, script.equipment, script.limit, script.start_hundredths);
+    Game game(machine, listeners, speaker, script.display, script.limit, script.start_hundredths);
     machine.attach(game.screen);
-    recorder.attach(game, script.equipment, script.start_hundredths);
+    recorder.attach(game, script.display, script.start_hundredths);
     try {
         run_program(game);
     } catch (const Cut&) {
@@ -103,7 +103,7 @@ TEST(Record, PlaysBackToTheSameGame) {
         const Recorded played = play_recorded(std::string(g.script), g.name);
         const Script script = script_from(std::string(g.script));
         const Script record = script_from(played.record);
-        EXPECT_EQ(record.equipment, script.equipment);
+        EXPECT_EQ(record.display, script.display);
         EXPECT_EQ(record.start_hundredths, script.start_hundredths);
         EXPECT_EQ(record.presses.size(), script.presses.size());
         for (const ScriptPress& p : record.presses) EXPECT_EQ(p.kind, When::Kind::tick);
@@ -145,7 +145,7 @@ TEST(Record, AReplayOfACutRecordEndsWithItsLastStep) {
     ScriptPlayback record(script_from(played.record), true);
     Replaying platform(record);
     SilentSpeaker speaker;
-    Game game(platform, record, speaker, colour_display, no_limit, 0);
+    Game game(platform, record, speaker, Display::colour, no_limit, 0);
     EXPECT_EQ(run_program(game), EndReason::exhausted);
     EXPECT_EQ(game.player_steps, 30);
 }
@@ -256,7 +256,7 @@ TEST(Record, AWriteThatFailsLaterIsToldAtOnceAndKept) {
         Recorder recorder(path);
         recorder.on_failure([&](const std::string& error) { told.push_back(error); });
         Rig rig;
-        recorder.attach(rig.game, colour_display, 0);
+        recorder.attach(rig.game, Display::colour, 0);
         for (int step = 1; step <= 5; ++step) recorder.player_step_ended(0, step, rig.game);
         EXPECT_EQ(recorder.error(), "cannot write " + path + ": File too large");
     }

@@ -22,7 +22,7 @@ bool same(const When& a, const When& b) { return a.kind == b.kind && a.value == 
 
 TEST(Script, DefaultsWhenEmpty) {
     const Script s = parse("");
-    EXPECT_EQ(s.equipment, 0x20);
+    EXPECT_EQ(s.display, Display::colour);
     EXPECT_EQ(s.start_hundredths, 10LL * 3600 * 100);
     EXPECT_EQ(s.limit, 3600 * ticks_per_second);
     EXPECT_TRUE(s.presses.empty());
@@ -64,7 +64,7 @@ TEST(Script, AcceptsCommentsBlankLinesTabsAndCrLf) {
         "at p2 press left#no blank before the comment\n"
         "at 100 screen\n"
         "at q2 press N");  // no line end at the end
-    EXPECT_EQ(s.equipment, 0x30);
+    EXPECT_EQ(s.display, Display::mono);
     ASSERT_EQ(s.presses.size(), 3u);
     EXPECT_EQ(s.presses[0].key, keys::printable('3'));
     EXPECT_TRUE(same(s.presses[0].when(), When{When::Kind::question, 1}));
@@ -79,7 +79,7 @@ TEST(Script, LaterSettingsReplaceEarlierOnesAndPressesKeepTheirOrder) {
         "display mono\nstart 01:02:03.04\nlimit 5\n"
         "at 900 press b\nat 100 press a\n"
         "display colour\nstart 23:59:08.13\nlimit 2.5\n");
-    EXPECT_EQ(s.equipment, 0x20);
+    EXPECT_EQ(s.display, Display::colour);
     EXPECT_EQ(s.start_hundredths, ((23 * 60 + 59) * 60 + 8) * 100LL + 13);
     EXPECT_EQ(s.limit, 2982950u);  // 2.5 s
     ASSERT_EQ(s.presses.size(), 2u);

@@ -64,7 +64,7 @@ GameRun run_game(const std::string& script_text, Speaker& speaker) {
     std::ostringstream trace;
     HeadlessMachine machine(script, trace);
     Recorder recorder(speaker);
-    Game game(machine, machine, recorder, script.equipment, script.limit, script.start_hundredths);
+    Game game(machine, machine, recorder, script.display, script.limit, script.start_hundredths);
     machine.attach(game.screen);
     run_program(game);
     return {trace.str(), recorder.played, recorder.stops};

@@ -1,4 +1,4 @@
-#include "game/input/clock.h"
+#include "game/input/numbers.h"
 
 #include <gtest/gtest.h>
 
