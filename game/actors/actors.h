@@ -4,16 +4,19 @@
 #include <array>
 #include <cstdint>
 
+#include "game/board/glyphs.h"
+#include "game/screen/colours.h"
+
 namespace zumi {
 
 struct Game;
 
 struct Actor {
     std::int16_t glyph = 0;
-    std::int16_t colour = 7;
+    std::int16_t colour = colour::light_grey;
     std::int16_t row = 0;
     std::int16_t x = 0;
-    std::int16_t under_glyph = 32;
+    std::int16_t under_glyph = glyph::blank;
     std::int16_t frightened_timer = 0;
     std::int16_t move_dy = 0;
     std::int16_t move_dx = 0;
@@ -24,6 +27,12 @@ struct Actor {
 inline constexpr int player = 1;
 inline constexpr int first_ghost = 2;
 inline constexpr int last_ghost = 5;
+
+// Where a round starts the actors: the player below the house, ghost i inside it.
+inline constexpr int player_home_row = 19;
+inline constexpr int player_home_x = 19;
+inline constexpr int ghost_home_row = 14;
+constexpr int ghost_home_x(int i) { return i + 16; }
 
 struct Actors {
     // Records 1 (the player) to 5 (the ghosts); record 0 is not used.

@@ -21,15 +21,15 @@ void reset_actors(Game& game) {
         Actor& r = a[i];
         write_board(game.screen, r.row, r.x, r.under_glyph);
         r.under_glyph = glyph::blank;
-        r.colour = 7;
-        r.row = 14;
-        r.x = static_cast<std::int16_t>(i + 17);
+        r.colour = colour::light_grey;
+        r.row = ghost_home_row;
+        r.x = static_cast<std::int16_t>(ghost_home_x(i) + 1);  // one column right of a round's start
         r.frightened_timer = 0;
         if (i == player) r.move_dy = r.move_dx = 0;
         r.want_dy = r.want_dx = 0;
     }
-    a[player].row = 19;
-    a[player].x = 19;
+    a[player].row = player_home_row;
+    a[player].x = player_home_x;
     a.round_clock_base = clock_units(game);
 }
 
@@ -37,9 +37,9 @@ void player_caught(Game& game, const Target& where) {
     Actors& a = game.actors;
     const Actor& p = a[player];
     play_music(game, tunes::death);
-    game.screen.set_colours(game.colour_map[14]);
+    game.screen.set_colours(game.colour_map[colour::yellow]);
     write_board(game.screen, p.row, p.x, p.under_glyph);
-    game.screen.set_colours(game.colour_map[5]);
+    game.screen.set_colours(game.colour_map[colour::magenta]);
     show_picture(game, where, glyph::caught_picture, 200);
     if (a.lives <= 1) throw GameOver{false};
     --a.lives;
@@ -62,9 +62,9 @@ void ghost_eaten(Game& game, const Target& where) {
         Actor& g = a[i];
         count_down(g.frightened_timer);
         if (g.row != where.row || g.x != where.x) continue;
-        g.colour = 7;
-        g.row = 14;
-        g.x = static_cast<std::int16_t>(i + 16);
+        g.colour = colour::light_grey;
+        g.row = ghost_home_row;
+        g.x = static_cast<std::int16_t>(ghost_home_x(i));
         if (g.under_glyph == glyph::dot) {
             // The dot it carried counts as eaten by the player, who moves into that cell.
             count_down(a.dots_left);

@@ -16,6 +16,12 @@ struct Tried {
 
 int sign(int v) { return (v > 0) - (v < 0); }
 
+// The house as the ghosts' rule sees it: x 18 to 23, with the corridor above it and its
+// door on rows 11 and 12, and its inside on rows 13 to 15.
+constexpr int house_first_x = 18, house_last_x = 23;
+constexpr int above_house_first_row = 11, above_house_last_row = 12;
+constexpr int house_first_row = 13, house_last_row = 15;
+
 // Reads the candidate cell (row, x) and classes it for a ghost.
 Tried try_cell(Game& game, int row, int x) {
     const Target cell = target_at(game.screen, row, x);
@@ -28,9 +34,9 @@ Tried try_cell(Game& game, int row, int x) {
 // Returns blocked when the ghost must stay.
 Tried choose_move(Game& game, Actor& g) {
     const Actor& p = game.actors[player];
-    const bool house_columns = g.x >= 18 && g.x <= 23;
-    const bool above_house = house_columns && (g.row == 11 || g.row == 12);
-    const bool inside_house = house_columns && g.row >= 13 && g.row <= 15;
+    const bool house_columns = g.x >= house_first_x && g.x <= house_last_x;
+    const bool above_house = house_columns && g.row >= above_house_first_row && g.row <= above_house_last_row;
+    const bool inside_house = house_columns && g.row >= house_first_row && g.row <= house_last_row;
     Tried t{Try::blocked, {}};
 
     if (!above_house && !inside_house) {
@@ -54,10 +60,10 @@ Tried choose_move(Game& game, Actor& g) {
 
 void redraw(Game& game, Actor& g, const Target& target) {
     write_board(game.screen, g.row, g.x, g.under_glyph);
-    if (g.frightened_timer <= 0) g.colour = 7;
+    if (g.frightened_timer <= 0) g.colour = colour::light_grey;
     game.screen.set_colours(g.colour, 0);
     write_board(game.screen, target.row, target.x, g.glyph);
-    game.screen.set_colours(game.colour_map[1]);
+    game.screen.set_colours(game.colour_map[colour::blue]);
     g.under_glyph = target.glyph;
     g.row = target.row;
     g.x = target.x;

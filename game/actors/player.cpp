@@ -23,7 +23,7 @@ Tried try_step(Game& game, int dy, int dx) {
     if (is_ghost(cell.glyph)) return {Try::ghost, cell};
     if (cell.row == tunnel_row && cell.glyph == glyph::tunnel) {
         // Out of one mouth, in at the other; a ghost there just blocks the way.
-        const Target other_mouth = target_at(game.screen, cell.row, 39 - p.x);
+        const Target other_mouth = target_at(game.screen, cell.row, last_x - p.x);
         return {is_free(other_mouth.glyph) ? Try::free : Try::blocked, other_mouth};
     }
     return {Try::blocked, cell};
@@ -34,7 +34,7 @@ void eat_power_pill(Game& game) {
     play_music(game, tunes::power_pill);
     const std::int16_t time = fright_time(a.dots_left, a.lives);
     for (int i = first_ghost; i <= last_ghost; ++i) {
-        a[i].colour = 26;
+        a[i].colour = colour::blinking_green;
         a[i].frightened_timer = time;
     }
 }

@@ -18,11 +18,11 @@ void setup_round(Game& game) {
     game.random.seed_random(a.round_clock_base);
     write_status(game.screen, a.dots_left, a.lives);
 
-    a[player] = Actor{.glyph = glyph::player, .colour = 7, .row = 19, .x = 19};
+    a[player] = Actor{.glyph = glyph::player, .row = player_home_row, .x = player_home_x};
     for (int i = first_ghost; i <= last_ghost; ++i) {
         Actor& g = a[i];
-        g = Actor{.glyph = static_cast<std::int16_t>(i + 1), .colour = 7, .row = 14,
-                  .x = static_cast<std::int16_t>(i + 16)};
+        g = Actor{.glyph = static_cast<std::int16_t>(i + 1), .row = ghost_home_row,
+                  .x = static_cast<std::int16_t>(ghost_home_x(i))};
         const std::int16_t coin = draw_bit(game.random) == 0 ? -1 : 1;
         g.frightened_timer = 0;
         const std::int16_t axis = draw_bit(game.random);
@@ -33,13 +33,14 @@ void setup_round(Game& game) {
 
 void bind_arrow_keys(Game& game) {
     struct Arrow {
-        int key;
+        int trap;
         std::int16_t dy, dx;
     };
-    static constexpr Arrow arrows[] = {{11, -1, 0}, {12, 0, -1}, {13, 0, 1}, {14, 1, 0}};
-    for (const Arrow& arrow : arrows) game.keyboard.enable_key_event(arrow.key);
+    static constexpr Arrow arrows[] = {
+        {trap::up, -1, 0}, {trap::left, 0, -1}, {trap::right, 0, 1}, {trap::down, 1, 0}};
+    for (const Arrow& arrow : arrows) game.keyboard.enable_key_event(arrow.trap);
     for (const Arrow& arrow : arrows) {
-        game.keyboard.set_key_handler(arrow.key, [&game, arrow] {
+        game.keyboard.set_key_handler(arrow.trap, [&game, arrow] {
             game.actors[player].want_dy = arrow.dy;
             game.actors[player].want_dx = arrow.dx;
         });

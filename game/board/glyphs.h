@@ -6,7 +6,8 @@ namespace zumi {
 
 namespace glyph {
 inline constexpr int player = 1;
-inline constexpr int eaten_picture = 2;  // shown where a ghost is eaten
+inline constexpr int dark_face = 2;
+inline constexpr int eaten_picture = dark_face;  // shown where a ghost is eaten
 inline constexpr int first_ghost = 3;    // ghosts are 3 to 6: actor index + 1
 inline constexpr int last_ghost = 6;
 inline constexpr int blank = 32;
@@ -18,6 +19,7 @@ inline constexpr int tunnel = 196;
 inline constexpr int tunnel_row = 12;
 
 // Board x runs 0..39 and stands in the odd screen columns.
+inline constexpr int last_x = 39;
 constexpr int screen_column(int x) { return 2 * x + 1; }
 
 constexpr bool is_free(int code) { return code == glyph::blank || code == glyph::dot; }

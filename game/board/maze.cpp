@@ -4,6 +4,8 @@
 #include <iterator>
 #include <string>
 
+#include "game/board/glyphs.h"
+#include "game/screen/colours.h"
 #include "game/screen/cp437.h"
 #include "game/screen/screen.h"
 
@@ -45,18 +47,19 @@ constexpr Pill pills[] = {{6, 3},   {6, 77},  {19, 3}, {2, 31},  {2, 51},
                           {23, 31}, {23, 51}, {19, 77}, {12, 19}, {12, 61}};
 
 constexpr int board_width = 79;
-constexpr int wall_colour = 4;
-constexpr int status_colour = 9;  // the status line's first colours
-constexpr int pill_colour = 26;
+constexpr int wall_colour = colour::red;
+constexpr int status_colour = colour::light_blue;  // the status line's first colours
+constexpr int pill_colour = colour::blinking_green;
+constexpr int lower_half_block = 220, upper_half_block = 223;  // the top and bottom borders
 
 }  // namespace
 
 void draw_board(Screen& screen, const ColourMap& colours) {
     screen.set_colours(colours[wall_colour]);
     screen.move_cursor(24, 1);
-    screen.write_formatted("&", repeat_glyph(board_width, 223));
+    screen.write_formatted("&", repeat_glyph(board_width, upper_half_block));
     screen.move_cursor(1, 1);
-    screen.write_text(repeat_glyph(board_width, 220));
+    screen.write_text(repeat_glyph(board_width, lower_half_block));
     // Drawn at every round: the rows are turned into codes once.
     static const auto maze_codes = [] {
         std::array<std::string, std::size(maze_rows)> codes;
@@ -68,12 +71,12 @@ void draw_board(Screen& screen, const ColourMap& colours) {
         screen.move_cursor(row++, 1);
         screen.write_text(codes);
     }
-    screen.set_colours(pill_colour, 0);
+    screen.set_colours(pill_colour, colour::black);
     for (const Pill& p : pills) {
         screen.move_cursor(p.row, p.column - 1);
-        screen.write_text(concat(glyph_string(32), glyph_string(249)));
+        screen.write_text(concat(glyph_string(glyph::blank), glyph_string(glyph::dot)));
     }
-    screen.set_colours(colours[status_colour], 0);
+    screen.set_colours(colours[status_colour], colour::black);
 }
 
 }  // namespace zumi

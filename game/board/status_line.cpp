@@ -1,4 +1,5 @@
 #include "game/board/board.h"
+#include "game/board/glyphs.h"
 #include "game/screen/screen.h"
 
 namespace zumi {
@@ -8,7 +9,7 @@ void write_status(Screen& screen, std::int16_t dots_left, std::int16_t lives) {
     screen.write_text("dots");
     screen.write_number(dots_left);
     screen.move_cursor(25, 15);
-    screen.write_text(repeat_glyph(lives, 1));
+    screen.write_text(repeat_glyph(lives, glyph::player));
 }
 
 void write_dots(Screen& screen, std::int16_t dots_left) {
@@ -18,7 +19,7 @@ void write_dots(Screen& screen, std::int16_t dots_left) {
 
 void write_lives(Screen& screen, std::int16_t lives) {
     screen.move_cursor(25, 15);
-    screen.write_text(repeat_glyph(lives, 1));
+    screen.write_text(repeat_glyph(lives, glyph::player));
     for (int i = 0; i < 4; ++i) screen.write_text(" ");
 }
 

@@ -1,13 +1,15 @@
 #include "game/flow/game.h"
 
+#include "game/screen/colours.h"
+
 namespace zumi {
 
 ColourMap build_colour_map(std::uint8_t equipment) {
     ColourMap map{};
     const bool mono = (equipment & display_bits) == equipment_byte(Display::mono);
     for (int n = 0; n < 16; ++n) {
-        map[static_cast<std::size_t>(n)] =
-            static_cast<std::uint8_t>(!mono ? n : n == 0 ? 0 : n <= 8 ? 7 : 15);
+        const int shown = !mono ? n : n == colour::black ? colour::black : n <= 8 ? colour::light_grey : colour::white;
+        map[static_cast<std::size_t>(n)] = static_cast<std::uint8_t>(shown);
     }
     return map;
 }

@@ -1,6 +1,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"
+#include "game/screen/colours.h"
 #include "game/sound/tones.h"
 #include "game/sound/tunes.h"
 
@@ -11,14 +12,14 @@ namespace {
 // The end of a game speaks on row 25, over the lives, blinking.
 void write_over_lives(Screen& s, std::string_view text) {
     s.move_cursor(25, 10);
-    s.set_colours(26, 0);
+    s.set_colours(colour::blinking_green, colour::black);
     s.write_text(text);
 }
 
 void celebration(Game& game) {
     Screen& s = game.screen;
     beep(game.sound);
-    s.set_colours(26, 12);
+    s.set_colours(colour::blinking_green, colour::light_red);
     s.write_text("   Yeeeeeeeeee  HAAAAAAAAAAAW!!!!!!!!!");
     s.new_line();
     beep(game.sound);
@@ -28,7 +29,7 @@ void celebration(Game& game) {
 
 [[noreturn]] void farewell(Game& game) {
     Screen& s = game.screen;
-    s.set_colours(game.colour_map[1]);
+    s.set_colours(game.colour_map[colour::blue]);
     s.clear_screen();
     s.write_text("Too much for you, eh?  Try me again sometime...");
     s.new_line();
@@ -42,7 +43,7 @@ void win_sequence(Game& game) {
     game.events.win_started(game.timeline.now());
     write_over_lives(s, "You did it!!!");
     celebration(game);
-    s.set_colours(game.colour_map[12], 0);
+    s.set_colours(game.colour_map[colour::light_red], colour::black);
 
     // 15 units of the game clock. Where the clock falls back (an hour change, midnight) the
     // wait counts again from the reading after the fall.
@@ -61,7 +62,7 @@ void replay_question(Game& game) {
     Screen& s = game.screen;
     game.events.replay_started(game.timeline.now());
     write_over_lives(s, "Play again???");
-    s.set_colours(7, 0);
+    s.set_colours(colour::light_grey, colour::black);
     // Keys typed during play never answer the question.
     game.keyboard.clear_buffer();
     const std::string answer = ask(game, Question::replay, [](const std::string& text) {

@@ -1,7 +1,9 @@
+#include "game/board/glyphs.h"
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"
 #include "game/input/numbers.h"
+#include "game/screen/colours.h"
 #include "game/sound/tunes.h"
 
 namespace zumi {
@@ -27,19 +29,19 @@ void title_sequence(Game& game) {
     Screen& s = game.screen;
     const ColourMap& map = game.colour_map;
     s.clear_screen();
-    s.set_colours(map[14]);
+    s.set_colours(map[colour::yellow]);
     s.move_cursor(5, 29);
     s.write_text("Z U M I   ");
-    s.set_colours(26);
-    s.write_text(glyph_string(249));
-    s.set_colours(map[14]);
+    s.set_colours(colour::blinking_green);
+    s.write_text(glyph_string(glyph::dot));
+    s.set_colours(map[colour::yellow]);
     s.write_text("   D O X");
     s.new_line();
 
     for (int c = 60; c >= 1; --c) {
-        s.set_colours(map[10]);
+        s.set_colours(map[colour::light_green]);
         s.move_cursor(14, c);
-        s.write_text(concat(glyph_string(2), " "));
+        s.write_text(concat(glyph_string(glyph::dark_face), " "));
         parade_pause(game);
     }
     play_music(game, tunes::intro);
@@ -51,22 +53,22 @@ void title_sequence(Game& game) {
     }
 
     s.clear_screen();
-    s.set_colours(map[14]);
+    s.set_colours(map[colour::yellow]);
     s.move_cursor(12, 29);
     s.write_text("Choose speed of game:  ");
     s.new_line();
     s.move_cursor(15, 24);
-    s.set_colours(map[13]);
+    s.set_colours(map[colour::light_magenta]);
     s.write_text("1 = slow");
     s.write_text("   2 = medium   ");
     s.write_text("3 = FAST!");
     s.new_line();
     choose_speed(game);
 
-    s.set_colours(map[14], 0);
+    s.set_colours(map[colour::yellow], colour::black);
     s.move_cursor(25, 28);
     s.write_text("  Z U M I - D O X ");
-    s.set_colours(map[5]);
+    s.set_colours(map[colour::magenta]);
     s.write_text(credit);
 }
 

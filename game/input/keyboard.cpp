@@ -5,14 +5,15 @@
 namespace zumi {
 
 namespace {
-// The trap number of a scan code: F1 to F10 are 1 to 10, the four arrows 11 to 14.
+// The trap number of a scan code, or 0.
 int trap_of(std::uint8_t scan) {
-    if (scan >= 59 && scan <= 68) return scan - 58;
+    for (int n = 1; n <= 10; ++n)
+        if (scan == keys::function(n).scan) return n;
     switch (scan) {
-        case 72: return 11;
-        case 75: return 12;
-        case 77: return 13;
-        case 80: return 14;
+        case keys::up.scan: return trap::up;
+        case keys::left.scan: return trap::left;
+        case keys::right.scan: return trap::right;
+        case keys::down.scan: return trap::down;
         default: return 0;
     }
 }

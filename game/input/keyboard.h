@@ -14,6 +14,11 @@
 
 namespace zumi {
 
+// The trap numbers of the keys that have one: F1 to F10 are 1 to 10, the arrows 11 to 14.
+namespace trap {
+inline constexpr int up = 11, left = 12, right = 13, down = 14;
+}  // namespace trap
+
 class Keyboard final : public KeyInput {
 public:
     using Handler = std::function<void()>;

@@ -60,8 +60,8 @@ TEST(PaceDelay, DeliversAKeyEventAtTheFirstCountingStepAfterThePress) {
         SCOPED_TRACE(c.press);
         Rig rig(script_from("at " + c.press + " press up\n"));
         std::vector<Tick> ran;
-        rig.game.keyboard.enable_key_event(11);
-        rig.game.keyboard.set_key_handler(11, [&] { ran.push_back(rig.game.timeline.now()); });
+        rig.game.keyboard.enable_key_event(trap::up);
+        rig.game.keyboard.set_key_handler(trap::up, [&] { ran.push_back(rig.game.timeline.now()); });
         rig.game.speed_count = 1750;
         pace_delay(rig.game);
         EXPECT_EQ(ran, std::vector<Tick>{c.delivered});
@@ -72,13 +72,13 @@ TEST(PaceDelay, DeliversAKeyEventAtTheFirstCountingStepAfterThePress) {
 TEST(PaceDelay, EachCountingStepDeliversOneEvent) {
     Rig rig(script_from("at 1000t press up\nat 1000t press left\nat 1000t press down\n"));
     std::vector<std::pair<int, Tick>> ran;
-    for (int n = 11; n <= 14; ++n) {
+    for (int n = trap::up; n <= trap::down; ++n) {
         rig.game.keyboard.enable_key_event(n);
         rig.game.keyboard.set_key_handler(n, [&, n] { ran.push_back({n, rig.game.timeline.now()}); });
     }
     rig.game.speed_count = 1200;
     pace_delay(rig.game);
-    EXPECT_EQ(ran, (std::vector<std::pair<int, Tick>>{{11, 1056}, {12, 1152}, {14, 1248}}));
+    EXPECT_EQ(ran, (std::vector<std::pair<int, Tick>>{{trap::up, 1056}, {trap::left, 1152}, {trap::down, 1248}}));
     EXPECT_EQ(rig.game.timeline.now(), 1200u * 96);
 }
 

@@ -12,7 +12,7 @@
 namespace zumi {
 namespace {
 
-constexpr int up = 11, left = 12, right = 13, down = 14;
+using trap::down, trap::left, trap::right, trap::up;
 
 // A keyboard with the four arrows trapped as the game traps them; each handler logs its name.
 struct Arrows {
