@@ -29,7 +29,7 @@ std::string run(const zumi::Script& script) {
     std::ostringstream trace;
     zumi::HeadlessMachine machine(script, trace);
     zumi::SilentSpeaker speaker;
-    zumi::Game game(machine, machine, speaker, script.equipment, script.limit, script.start_hundredths);
+    zumi::Game game(machine, machine, speaker, script.display, script.limit, script.start_hundredths);
     machine.attach(game.screen);
     zumi::run_program(game);
     return trace.str();
