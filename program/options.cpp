@@ -58,7 +58,7 @@ constexpr OptionRule rules[] = {
     {"color", nullptr, nullptr, [](Options& o, V, V) { set_display(o, false); }},
     {"mute", nullptr, "open no sound device; the pace of play is unchanged",
      [](Options& o, V, V) { o.mute = true; }},
-    {"volume", "N", "loudness, 0 to 100 (default 70)",
+    {"volume", "N", "loudness, 0 to 100 on the ear's scale (default 70)",
      [](Options& o, V opt, V v) { o.volume = whole_number(opt, v, 0, 100); }},
     {"wav", "FILE", "also write what the speaker plays to a 16-bit mono WAV file",
      [](Options& o, V opt, V v) { o.wav = file_name(opt, v); }},

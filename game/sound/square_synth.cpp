@@ -12,14 +12,16 @@ namespace {
 constexpr std::size_t taps = 2 * edge_reach;
 constexpr std::size_t phases = 512;  // table rows per sample of edge position
 
+}  // namespace
+
 // A band-limited unit step: the running integral of a Kaiser-windowed sinc low-pass, whose
 // stop band starts at the Nyquist frequency. Row j, column c holds the step at
 // -edge_reach + c + j / phases samples from the edge; row `phases` closes the last interval.
 class StepTable {
 public:
-    StepTable() {
-        constexpr double cutoff = 0.44;  // cycles a sample: about 21 kHz, -6 dB
-        constexpr double beta = 8.0;     // about 80 dB down in the stop band
+    // cutoff: in cycles a sample, where the low-pass is 6 dB down.
+    explicit StepTable(double cutoff) {
+        constexpr double beta = 8.0;  // about 80 dB down in the stop band
         constexpr int fine = 4;          // integration steps per table step
         const double reach = static_cast<double>(edge_reach);
         const auto kernel = [&](double t) {
@@ -62,9 +64,14 @@ private:
     std::array<std::array<float, taps>, phases + 1> rows_{};
 };
 
-const StepTable& step_table() {
-    static const StepTable table;
-    return table;
+namespace {
+
+// A file's edges reach up to about 21 kHz. A device stream may be read half a percent fast,
+// which moves everything up as much: its edges stop short at about 20.6 kHz, so that even
+// then it has no more above 22 kHz than the file.
+const StepTable& step_table(Band band) {
+    static const StepTable file(0.44), device(0.43);
+    return band == Band::file ? file : device;
 }
 
 // Edge times are kept in half ticks, so that the halves of an odd divisor stay exact.
@@ -78,13 +85,26 @@ std::int64_t half_ticks_floor(std::int64_t sample) {
 }  // namespace
 
 float square_amplitude(int volume) {
-    constexpr float loudest = 20000;  // leaves room for the edges' overshoot
-    return loudest * static_cast<float>(std::clamp(volume, 0, 100)) / 100;
+    constexpr float loudest = 20000;  // leaves room for the edges' overshoot and the cone's sway
+    constexpr double range_db = 40;   // from 100 down to 1
+    if (volume <= 0) return 0;
+    const double db = range_db * (std::min(volume, 100) - 100) / 99.0;
+    return loudest * static_cast<float>(std::pow(10.0, db / 20));
 }
 
-ToneTrack::ToneTrack(std::size_t capacity, Room room) : room_(room), mix_(block + 1), steps_(block + 1) {
+const double DcBlocker::pole = 1 - 2 * std::numbers::pi * corner_hz / sample_rate;
+
+float fade_in_gain(double done) {
+    return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(done, 0.0, 1.0)));
+}
+
+std::int16_t pcm_sample(float level) {
+    return static_cast<std::int16_t>(std::clamp(std::round(level), -32768.0f, 32767.0f));
+}
+
+ToneTrack::ToneTrack(std::size_t capacity, Room room, Band band)
+    : room_(room), table_(step_table(band)), mix_(block + 1), steps_(block + 1) {
     entries_.reserve(capacity);
-    step_table();  // built here, never first on a real-time thread
 }
 
 bool ToneTrack::play(Tick start, Tick end, std::uint16_t hz) {
@@ -103,6 +123,15 @@ void ToneTrack::stop(Tick at) {
     if (!empty() && entries_.back().end > at) entries_.back().end = at;
 }
 
+bool ToneTrack::silent(std::int64_t first, std::int64_t last) const {
+    for (std::size_t i = head_; i < entries_.size(); ++i) {
+        const ToneEntry& e = entries_[i];
+        if (samples_before(e.start) - edge_reach > last) break;
+        if (e.hz != 0 && samples_before(e.end) + edge_reach >= first) return false;
+    }
+    return true;
+}
+
 void ToneTrack::forget_before(std::int64_t first) {
     while (!empty() && samples_before(entries_[head_].end) + edge_reach < first) ++head_;
     if (empty()) {
@@ -114,55 +143,59 @@ void ToneTrack::forget_before(std::int64_t first) {
     }
 }
 
-void ToneTrack::render(std::int64_t first, std::span<std::int16_t> out, float amplitude) {
+void ToneTrack::render(SamplePlace from, double rate, std::span<float> out) {
     for (std::size_t done = 0; done < out.size();) {
         const std::size_t n = std::min(block, out.size() - done);
-        const std::int64_t at = first + static_cast<std::int64_t>(done);
-        render_block(at, n);
+        const double at = from.frac + static_cast<double>(done) * rate;
+        const double whole = std::floor(at);
+        Window w{{from.whole + static_cast<std::int64_t>(whole), at - whole}, rate, n, 0, 0};
+        const double reach = static_cast<double>(edge_reach) * rate;
+        w.lo = w.from.whole + static_cast<std::int64_t>(std::floor(w.from.frac - reach)) - 1;
+        w.hi = w.from.whole + static_cast<std::int64_t>(std::ceil(w.from.frac + static_cast<double>(n) * rate + reach)) + 1;
+        render_block(w);
         float level = 0;
         for (std::size_t i = 0; i < n; ++i) {
             level += steps_[i];
-            const float v = std::round((level + mix_[i]) * amplitude);
-            out[done + i] = static_cast<std::int16_t>(std::clamp(v, -32768.0f, 32767.0f));
+            out[done + i] = level + mix_[i];
         }
         done += n;
     }
 }
 
-void ToneTrack::render_block(std::int64_t first, std::size_t n) {
+void ToneTrack::render_block(const Window& w) {
     std::fill(mix_.begin(), mix_.end(), 0.0f);
     std::fill(steps_.begin(), steps_.end(), 0.0f);
-    const std::int64_t last = first + static_cast<std::int64_t>(n);
     for (std::size_t i = head_; i < entries_.size(); ++i) {
         const ToneEntry& e = entries_[i];
-        if (samples_before(e.start) - edge_reach > last) break;
-        if (samples_before(e.end) + edge_reach < first) continue;
-        add_entry(e, first, n);
+        if (samples_before(e.start) > w.hi) break;
+        if (samples_before(e.end) < w.lo) continue;
+        add_entry(e, w);
     }
 }
 
 // The entry is a square from +1 at its start, flipping every half divisor, back to 0 at its
 // end; each of those edges is one band-limited step. Edges before the window only set the
 // level it starts from.
-void ToneTrack::add_entry(const ToneEntry& entry, std::int64_t first, std::size_t n) {
+void ToneTrack::add_entry(const ToneEntry& entry, const Window& w) {
     if (entry.hz == 0) return;
     const Tick divisor = timer_divisor(entry.hz);
     // At or above the Nyquist frequency a band-limited square has nothing left.
     if (ticks_per_second >= divisor * (sample_rate / 2)) return;
 
-    const auto len = static_cast<std::int64_t>(n);
-    const Tick lo = static_cast<Tick>(half_ticks_floor(first - edge_reach));
-    const Tick hi = static_cast<Tick>(half_ticks_floor(first + len + edge_reach) + 1);
+    const auto len = static_cast<std::int64_t>(w.n);
+    const Tick lo = static_cast<Tick>(half_ticks_floor(w.lo));
+    const Tick hi = static_cast<Tick>(half_ticks_floor(w.hi) + 1);
     const Tick start = 2 * entry.start, end = 2 * entry.end;
     if (end < lo || start >= hi) return;
 
-    const StepTable& table = step_table();
+    const StepTable& table = table_;
     const auto edge = [&](Tick at, float delta) {
         const Tick scaled = at * sample_rate;
         const auto whole = static_cast<std::int64_t>(scaled / half_ticks_per_second);
         const double frac =
             static_cast<double>(scaled % half_ticks_per_second) / static_cast<double>(half_ticks_per_second);
-        const double from = static_cast<double>(whole - first) + frac;  // edge, in window samples
+        // The edge, in window samples.
+        const double from = (static_cast<double>(whole - w.from.whole) + (frac - w.from.frac)) / w.rate;
         const auto c0 = static_cast<std::int64_t>(std::ceil(from - static_cast<double>(edge_reach)));
         const double pos = (static_cast<double>(c0 + edge_reach) - from) * phases;
         const std::size_t j = std::min(phases - 1, static_cast<std::size_t>(std::max(0.0, pos)));

@@ -107,20 +107,22 @@ int run_headless(const Options& options) {
     }
     std::string failures[2];
     EndReason why{};
+    Tick end = 0;  // the game's last tick
     try {
         Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
                   display, limit, start);
         machine.attach(game.screen);
         if (cast) cast->attach(game.screen);
         why = run_program(game);
-        failures[1] = cast ? cast->finish(game.timeline.now()) : std::string();
+        end = game.timeline.now();
+        failures[1] = cast ? cast->finish(end) : std::string();
         trace.flush();
     } catch (const TraceFailure& failure) {
-        if (wav) wav->finish();
+        if (wav) wav->finish(end);
         std::cerr << "zumidox: cannot write the trace: " << std::strerror(failure.error) << '\n';
         return 1;
     }
-    failures[0] = wav ? wav->finish() : std::string();
+    failures[0] = wav ? wav->finish(end) : std::string();
     if (cut_in_line != 0)
         std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << cut_in_line
                   << "; it plays to the line before\n";

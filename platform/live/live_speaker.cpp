@@ -1,79 +1,168 @@
 #include "platform/live/live_speaker.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <cmath>
 
 namespace zumi {
 
 namespace {
-constexpr std::int64_t late_queue_allowance = sample_rate / 500;  // 2 ms
+constexpr std::int64_t late_queue_allowance = sample_rate * 3 / 1000;
+// A stream further behind the clock than this has met a stall, not a drift: it skips.
+constexpr std::int64_t stall = sample_rate / 10;
+// A lag this far beyond the latency is caught up with at the next silence.
+constexpr std::int64_t silence_catch_up = sample_rate / 250;
+constexpr double most_rate_change = 0.005;
+// A lag this far off the latency steers the rate by all of most_rate_change.
+constexpr double full_steer_error = static_cast<double>(sample_rate) / 200;
+// Blocks over which the lag is averaged, so that the jitter of the device's calls does not
+// wobble the pitch.
+constexpr double steer_blocks = 16;
+
+// The first tick at which the clock stands at sample n.
+Tick tick_of(std::int64_t n) {
+    if (n <= 0) return 0;
+    return (static_cast<Tick>(n) * ticks_per_second + sample_rate - 1) / sample_rate;
 }
+}  // namespace
 
 LiveSpeaker::LiveSpeaker(int volume, std::int64_t block)
     : block_(block),
-      latency_(2 * block + edge_reach + late_queue_allowance),
+      latency_(2 * block + fade_samples + edge_reach + late_queue_allowance),
       amplitude_(square_amplitude(volume)),
-      track_(4096, ToneTrack::Room::fixed) {}
+      track_(4096, ToneTrack::Room::fixed, Band::device),
+      levels_(static_cast<std::size_t>(block)),
+      crossfade_(static_cast<std::size_t>(block)) {}
 
 // A full ring drops the call: far beyond anything the game queues (see commands_).
 void LiveSpeaker::play(Tick start, std::uint16_t units, std::uint16_t hz) {
-    const Tick end = start + Tick{units} * ticks_per_unit;
-    commands_.push({false, start, end, hz});
-    last_tick_ = std::max(last_tick_, end);
+    commands_.push({Command::Kind::play, start, start + Tick{units} * ticks_per_unit, hz});
 }
 
-void LiveSpeaker::stop(Tick at) {
-    commands_.push({true, at, at, 0});
-    last_tick_ = at;
-}
+void LiveSpeaker::stop(Tick at) { commands_.push({Command::Kind::stop, at, at, 0}); }
 
-bool LiveSpeaker::drained() const {
-    return handed_.load(std::memory_order_acquire) >= samples_before(last_tick_) + edge_reach;
+void LiveSpeaker::end(Tick at) { commands_.push({Command::Kind::end, at, at, 0}); }
+
+// A call that comes after the stream has begun to sound its tick would cut into the middle
+// of an edge: it takes effect at the first tick still wholly ahead instead.
+void LiveSpeaker::take_commands() {
+    const Tick ahead = started_ ? tick_of(place_.whole + edge_reach + 2) : 0;
+    while (const auto c = commands_.pop()) {
+        const Tick start = std::max(c->start, ahead);
+        switch (c->kind) {
+            case Command::Kind::play:
+                if (start > c->start && c->hz != 0) ++record_.late_calls;
+                track_.play(start, c->end, c->hz);
+                break;
+            case Command::Kind::stop: track_.stop(start); break;
+            case Command::Kind::end:
+                end_at_ = samples_before(c->start);
+                if (state_ == State::holding) state_ = State::finished;
+                break;
+        }
+    }
 }
 
 void LiveSpeaker::fill(std::span<std::int16_t> out, Tick now) {
-    while (const auto c = commands_.pop()) {
-        if (c->stop)
-            track_.stop(c->start);
-        else
-            track_.play(c->start, c->end, c->hz);
-    }
-    const auto target = static_cast<std::int64_t>(now * sample_rate / ticks_per_second) - latency_;
+    take_commands();
+    const auto clock = static_cast<std::int64_t>(now * sample_rate / ticks_per_second);
     for (std::size_t done = 0; done < out.size();) {
         const std::size_t n = std::min(out.size() - done, static_cast<std::size_t>(block_));
-        fill_block(out.subspan(done, n), target + static_cast<std::int64_t>(done));
+        fill_block(out.subspan(done, n), clock + static_cast<std::int64_t>(done));
         done += n;
     }
-    handed_.store(next_, std::memory_order_release);
+    if (state_ == State::finished) ended_.store(true, std::memory_order_release);
 }
 
-// target: the sample that should leave now. The blocks follow each other sample by sample;
-// a drift between the device's clock and the game's is taken up a few samples at a time, and
-// only a stalled device or a clock that jumped makes the stream jump to the target.
-void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t target) {
-    std::int64_t lead = next_ - target;
-    if (!started_ || lead < -2 * block_ || lead > sample_rate) {
-        next_ = target;
-        lead = 0;
-        mean_lead_ = 0;
+void LiveSpeaker::advance(std::size_t samples) {
+    const double at = place_.frac + static_cast<double>(samples) * rate_;
+    const double whole = std::floor(at);
+    place_ = {place_.whole + static_cast<std::int64_t>(whole), at - whole};
+    track_.forget_before(place_.whole - 2);
+}
+
+template <typename Gain>
+void LiveSpeaker::render(std::span<std::int16_t> out, Gain gain) {
+    const std::span<float> levels(levels_.data(), out.size());
+    track_.render(place_, rate_, levels);
+    for (std::size_t k = 0; k < out.size(); ++k) out[k] = pcm_sample(cone_.pass(levels[k]) * amplitude_ * gain(k));
+    advance(out.size());
+}
+
+// The stream behind, faded out, and the stream at the clock's place, faded in, together.
+void LiveSpeaker::skip_to(std::int64_t place, std::span<std::int16_t> out) {
+    const std::size_t n = out.size(), f = std::min(n, static_cast<std::size_t>(fade_samples));
+    const std::span<float> old(crossfade_.data(), f), levels(levels_.data(), n);
+    track_.render(place_, rate_, old);
+    place_ = {place, 0};
+    mean_error_ = 0;
+    track_.render(place_, rate_, levels);
+    for (std::size_t k = 0; k < n; ++k) {
+        float level = levels[k];
+        if (k < f) {
+            const float w = fade_in_gain(static_cast<double>(k) / static_cast<double>(f));
+            level = w * level + (1 - w) * old[k];
+        }
+        out[k] = pcm_sample(cone_.pass(level) * amplitude_);
+    }
+    advance(n);
+    ++record_.skips;
+}
+
+// clock: the timeline sample the clock stands at. The lag behind it is what the stream may
+// still render: kept at the latency by the rate, never let run out.
+void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
+    const auto fill_silence = [&](std::size_t from) { std::fill(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), std::int16_t{0}); };
+    if (state_ == State::finished) return fill_silence(0);
+    if (!started_) {
+        place_ = {clock - latency_, 0};
         started_ = true;
-    } else if (lead > block_) {
-        // Any further and the block would need ticks the game has not reached.
-        std::fill(out.begin(), out.end(), std::int16_t{0});
-        return;
     }
-    // With the blocks' jitter averaged out, a stream more than a millisecond off is pulled
-    // back a sample a block, more the further off it is: a sample now and then for a sound
-    // card's drift, more for a device that keeps no time (SDL's file driver runs 2% slow).
-    mean_lead_ += (static_cast<double>(lead) - mean_lead_) / 16;
-    auto step = static_cast<std::int64_t>(out.size());
-    if (const double off = std::abs(mean_lead_) - sample_rate / 1000; off > 0) {
-        const std::int64_t pull = std::min(block_ / 32, 1 + static_cast<std::int64_t>(off / 16));
-        step += mean_lead_ > 0 ? -pull : pull;
+    const auto lag = [&] { return static_cast<double>(clock - place_.whole) - place_.frac; };
+    const auto fade = static_cast<double>(fade_samples);
+    if (state_ == State::holding) {
+        if (end_at_ >= 0) {
+            state_ = State::finished;
+            return fill_silence(0);
+        }
+        if (lag() < static_cast<double>(latency_)) return fill_silence(0);
+        // Nothing sounds while the stream holds: after a stall it may start at the clock's place.
+        if (lag() > static_cast<double>(latency_ + stall)) place_ = {clock - latency_, 0};
+        mean_error_ = 0;
+        rate_ = 1;
+        state_ = State::sounding;
+        return render(out, [&](std::size_t k) { return fade_in_gain(static_cast<double>(k) / fade); });
     }
-    track_.render(next_, out, amplitude_);
-    next_ += step;
-    track_.forget_before(next_);
+    if (lag() > static_cast<double>(latency_ + stall)) return skip_to(clock - latency_, out);
+    if (lag() > static_cast<double>(latency_ + silence_catch_up) &&
+        track_.silent(place_.whole - 1, clock - latency_ + static_cast<std::int64_t>(out.size()) + 1)) {
+        place_ = {clock - latency_, 0};
+        mean_error_ = 0;
+        ++record_.silent_skips;
+    }
+
+    mean_error_ += (lag() - static_cast<double>(latency_) - mean_error_) / steer_blocks;
+    rate_ = 1 + most_rate_change * std::clamp(mean_error_ / full_steer_error, -1.0, 1.0);
+    record_.lowest_rate = std::min(record_.lowest_rate, rate_);
+    record_.highest_rate = std::max(record_.highest_rate, rate_);
+
+    const std::size_t n = out.size();
+    // Samples before the program's end (when told) and before the timeline runs out.
+    const double to_end = end_at_ < 0 ? 1e18 : (static_cast<double>(end_at_ - place_.whole) - place_.frac) / rate_;
+    const double room = (lag() - static_cast<double>(edge_reach + late_queue_allowance)) / rate_;
+    if (room >= static_cast<double>(n) + fade && to_end >= static_cast<double>(n) + fade)
+        return render(out, [](std::size_t) { return 1.0f; });
+    // Too near the end of the timeline or of the program to play a block and still fade out
+    // after it: fade out within this one, and hold (or finish) after it.
+    const std::size_t total = std::min(n, static_cast<std::size_t>(std::max(0.0, std::min(room, to_end))));
+    const double length = std::min(fade, static_cast<double>(total));
+    render(out.first(total), [&](std::size_t k) { return fade_in_gain(static_cast<double>(total - k) / length); });
+    fill_silence(total);
+    if (to_end <= room) {
+        state_ = State::finished;
+    } else {
+        state_ = State::holding;
+        ++record_.holds;
+    }
 }
 
 }  // namespace zumi

@@ -1,19 +1,34 @@
 #pragma once
 // The speaker of a real-time device. The game's calls go through a lock-free ring to the
-// device's thread, which renders the timeline a fixed latency behind the clock: where each
-// sample falls follows from the ticks alone, and the device's pace only decides when samples
-// leave. The device never runs ahead of the clock: while the clock stands still (a paused
-// game) it is handed silence.
+// device's thread, which renders the timeline a fixed latency behind the clock. The stream
+// follows the device's own clock smoothly: how far it lags the game's clock steers the rate
+// at which it reads the timeline, within half a percent, so no sample is dropped or repeated
+// and the pitch moves by a few cents at most. A device slower than that (SDL's own drivers
+// keep no time) is caught up with in the silences, where nothing sounds to be dropped. Only
+// a device that stalls lets the stream fall so far behind that it must skip a sound, and then
+// it crossfades. It never runs ahead of the clock:
+// when the clock stands still (a paused game) it fades out, and fades in where it stopped once
+// the clock goes on. It goes through the same DC blocker as the WAV file.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "ground/speaker.h"
 #include "platform/live/spsc_ring.h"
 #include "game/sound/square_synth.h"
 
 namespace zumi {
+
+// How the stream went, for a benchmark to print once the device is closed.
+struct StreamRecord {
+    double lowest_rate = 1, highest_rate = 1;  // timeline samples per sample sent
+    int skips = 0;           // stalls caught up with by a crossfade
+    int silent_skips = 0;    // lags beyond the rate's reach caught up with in a silence
+    int holds = 0;           // fades out for want of timeline (a pause, a device running fast)
+    int late_calls = 0;      // calls that came after their tick had been rendered
+};
 
 class LiveSpeaker final : public Speaker {
 public:
@@ -23,39 +38,57 @@ public:
     // The game's thread; never waits.
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override;
     void stop(Tick at) override;
-    // Whether the device has been handed everything up to the last tick played or stopped.
-    bool drained() const;
+    // The program ends at `at`: the sound fades out over the moments before it.
+    void end(Tick at);
+    // Whether the stream has gone silent for good after end().
+    bool ended() const { return ended_.load(std::memory_order_acquire); }
 
     // The device's thread: the next samples, for a clock that stands at `now`.
     void fill(std::span<std::int16_t> out, Tick now);
 
-    // How far behind the clock the stream runs, give or take the drift being pulled back:
-    // two blocks (the one being rendered, and one for a device that asks early), the edges'
-    // reach, and a little for a game thread that queues a moment late.
+    // How far behind the clock the stream runs: two blocks (the one being rendered, and one
+    // for a device that asks early), room to fade out, the edges' reach, and a little for a
+    // game thread that queues a moment late.
     std::int64_t latency() const { return latency_; }
+    // Read once the device has stopped asking.
+    const StreamRecord& record() const { return record_; }
 
 private:
     struct Command {
-        bool stop = false;
+        enum class Kind { play, stop, end } kind = Kind::play;
         Tick start = 0;
         Tick end = 0;
         std::uint16_t hz = 0;
     };
-    void fill_block(std::span<std::int16_t> out, std::int64_t target);
+    enum class State { sounding, holding, finished };
+
+    void take_commands();
+    void fill_block(std::span<std::int16_t> out, std::int64_t clock);
+    // Renders out.size() samples from the stream's place on, advancing it; the gain of sample
+    // k is gain(k).
+    template <typename Gain>
+    void render(std::span<std::int16_t> out, Gain gain);
+    void advance(std::size_t samples);
+    void skip_to(std::int64_t place, std::span<std::int16_t> out);
 
     const std::int64_t block_;
     const std::int64_t latency_;
     const float amplitude_;
     // The game holds at most 257 entries ahead, and the device drains this every block.
     SpscRing<Command, 4096> commands_;
-    Tick last_tick_ = 0;  // the game's side
 
     // The device's side.
     ToneTrack track_;
+    DcBlocker cone_;
+    State state_ = State::holding;
     bool started_ = false;
-    std::int64_t next_ = 0;  // the timeline sample the next block starts with
-    double mean_lead_ = 0;   // of next_ over the sample due, averaged over blocks
-    std::atomic<std::int64_t> handed_{0};
+    SamplePlace place_;     // the timeline place of the next sample sent
+    double rate_ = 1;       // timeline samples per sample sent
+    double mean_error_ = 0; // of the lag over the latency, averaged over blocks
+    std::int64_t end_at_ = -1;  // the sample at which the program ends, once told
+    std::vector<float> levels_, crossfade_;
+    StreamRecord record_;
+    std::atomic<bool> ended_{false};
 };
 
 }  // namespace zumi

@@ -1,6 +1,5 @@
 #include "platform/terminal/sdl_speaker.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <thread>
 
 #include "platform/live/real_clock.h"
+#include "platform/terminal/sdl_library.h"
 
 namespace zumi {
 
@@ -59,17 +59,24 @@ std::string no_device(std::string_view sdl_error) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(const RealClock& clock, int volume) : clock_(clock), live_(volume, block_samples) {}
+SdlSpeaker::SdlSpeaker(const SdlLibrary& sdl, const RealClock& clock, int volume)
+    : sdl_(sdl), clock_(clock), live_(volume, block_samples) {}
 
-std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume, std::string& why_not) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the break key is the game's
-    SDL_LogSetOutputFunction(discard_log, nullptr);
-    const QuietStderr quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        why_not = no_device(SDL_GetError());
+std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume, const std::string& library,
+                                             std::string& why_not) {
+    const SdlLibrary* sdl = load_sdl(library, why_not);
+    if (sdl == nullptr) {
+        why_not = "no audio device: " + why_not;
         return nullptr;
     }
-    std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(clock, volume));
+    sdl->set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the break key is the game's
+    sdl->log_set_output_function(discard_log, nullptr);
+    const QuietStderr quiet;
+    if (sdl->init_subsystem(SDL_INIT_AUDIO) != 0) {
+        why_not = no_device(sdl->get_error());
+        return nullptr;
+    }
+    std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(*sdl, clock, volume));
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(sample_rate);
     want.format = AUDIO_S16SYS;
@@ -78,25 +85,31 @@ std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume,
     want.callback = &SdlSpeaker::callback;
     want.userdata = speaker.get();
     SDL_AudioSpec have{};
-    speaker->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    speaker->device_ = sdl->open_audio_device(nullptr, 0, &want, &have, 0);
     if (speaker->device_ == 0) {
-        why_not = no_device(SDL_GetError());
+        why_not = no_device(sdl->get_error());
         return nullptr;
     }
-    SDL_PauseAudioDevice(speaker->device_, 0);
+    sdl->pause_audio_device(speaker->device_, 0);
     return speaker;
+}
+
+void SdlSpeaker::finish(Tick at) {
+    if (finished_ || device_ == 0) return;
+    finished_ = true;
+    live_.end(at);
+    // The stream runs its latency behind; a device that stalls longer is not waited for.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (!live_.ended() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
 }
 
 SdlSpeaker::~SdlSpeaker() {
     if (device_ != 0) {
-        // Whatever a game that quit at once left queued ends now; what has sounded leaves.
-        live_.stop(clock_.tick_now());
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-        while (!live_.drained() && std::chrono::steady_clock::now() < give_up)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        SDL_CloseAudioDevice(device_);
+        finish(clock_.tick_now());
+        sdl_.close_audio_device(device_);
     }
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_.quit_subsystem(SDL_INIT_AUDIO);
 }
 
 void SdlSpeaker::callback(void* self, std::uint8_t* stream, int bytes) {

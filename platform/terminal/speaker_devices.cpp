@@ -14,7 +14,7 @@ public:
         if (!setup.wav.empty()) wav_ = std::make_unique<WavSpeaker>(setup.wav, setup.volume);
         if (setup.device) {
             if (!setup.clock) throw std::invalid_argument("a sound device needs the real-time clock");
-            device_ = SdlSpeaker::open(*setup.clock, setup.volume, why_);
+            device_ = SdlSpeaker::open(*setup.clock, setup.volume, setup.sound_library, why_);
         }
     }
 
@@ -25,7 +25,10 @@ public:
     void mute_device(bool muted) override {
         if (device_) device_->set_muted(muted);
     }
-    std::string finish() override { return wav_ ? wav_->finish() : std::string(); }
+    std::string finish(Tick end) override {
+        if (device_) device_->finish(end);
+        return wav_ ? wav_->finish(end) : std::string();
+    }
 
 private:
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override {

@@ -11,11 +11,15 @@ namespace zumi {
 
 class RealClock;
 
+// The SDL2 library the sound device is opened with, as Debian installs it.
+inline constexpr const char* sdl_library_name = "libSDL2-2.0.so.0";
+
 struct SpeakerSetup {
     bool device = false;              // open the sound device (the terminal game without --mute)
     int volume = 70;                  // 0..100
     std::string wav;                  // write a WAV file there; empty for none
     const RealClock* clock = nullptr; // where ticks fall in real time; needed with a device
+    std::string sound_library = sdl_library_name;
 };
 
 class Speakers {
@@ -28,9 +32,9 @@ public:
     virtual void mute_device(bool muted) = 0;
     // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not asked for.
     virtual std::string silence_reason() const = 0;
-    // The end of the run: the WAV file written to its end and closed. Returns a write that
-    // failed ("cannot write FILE: reason"), or empty.
-    virtual std::string finish() = 0;
+    // The program ends at `end`: the sound fades out before it, the WAV file is written to
+    // its end and closed. Returns a write that failed ("cannot write FILE: reason"), or empty.
+    virtual std::string finish(Tick end) = 0;
 };
 
 std::unique_ptr<Speakers> open_speakers(const SpeakerSetup& setup);

@@ -41,6 +41,7 @@ struct Ending {
     std::string last_words;  // for standard output, once the terminal is back
     std::string complaint;   // for standard error
     bool started = true;     // the game took the terminal over
+    std::optional<Tick> end = std::nullopt;  // the game's last tick, when it came to its end
 };
 
 // The variable that names the locale of the character set, as the C library looks for it,
@@ -147,8 +148,10 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
             speakers.speaker().stop(0);  // what the game ahead had queued is not heard
             continue;
         }
-        if (record) return replay_ending(options.replay, *record, game.screen, why, display);
-        return Ending{exit_status(why), last_words(game.screen, why, display), {}};
+        Ending ending = record ? replay_ending(options.replay, *record, game.screen, why, display)
+                               : Ending{exit_status(why), last_words(game.screen, why, display), {}};
+        ending.end = game.timeline.now();
+        return ending;
     }
 }
 
@@ -249,10 +252,11 @@ int run_terminal(const Options& options) {
         std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << replay->cut_in_line
                   << "; it plays to the line before\n";
     if (const std::string why = kept.finish(); !why.empty()) std::cerr << "zumidox: " << why << '\n';
-    // A file that could not be written is a failure, whatever the game's end.
+    // A file that could not be written is a failure, whatever the game's end. A game stopped
+    // at once (Ctrl-\, a signal, a quit at the pause) ends where the clock stands.
     const std::string record_failure = recorder ? recorder->error() : std::string();
     if (!record_failure.empty() && !told_at_once) std::cerr << "zumidox: " << record_failure << '\n';
-    const std::string wav_failure = speakers->finish();
+    const std::string wav_failure = speakers->finish(ending.end.value_or(ticks.tick_now()));
     if (!wav_failure.empty()) std::cerr << "zumidox: " << wav_failure << '\n';
     if (!record_failure.empty() || !wav_failure.empty()) ending.status = 1;
     return ending.status;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
 #include "ground/quoted.h"
 
@@ -102,13 +103,26 @@ void WavFile::close() {
     file_ = nullptr;
 }
 
+namespace {
+constexpr std::int64_t no_fade = std::numeric_limits<std::int64_t>::max();
+}
+
 WavSpeaker::WavSpeaker(const std::string& path, int volume)
-    : file_(path), track_(1024, ToneTrack::Room::grows), amplitude_(square_amplitude(volume)), block_(4096) {}
+    : file_(path),
+      track_(1024, ToneTrack::Room::grows),
+      amplitude_(square_amplitude(volume)),
+      levels_(4096),
+      block_(levels_.size()) {}
 
-WavSpeaker::~WavSpeaker() { finish(); }
+WavSpeaker::~WavSpeaker() { finish(end_); }
 
-std::string WavSpeaker::finish() {
-    write_until(samples_before(end_));
+std::string WavSpeaker::finish(Tick end) {
+    if (finished_) return file_.error();
+    finished_ = true;
+    // Everything before settled_ may be written already, fade or not.
+    const Tick last = std::max(end, settled_);
+    track_.stop(last);
+    write_until(samples_before(last) + edge_reach, samples_before(last));
     file_.close();
     return file_.error();
 }
@@ -116,28 +130,42 @@ std::string WavSpeaker::finish() {
 // The queue starts an entry later than the previous one ends only when nothing sounds, and
 // then it starts it at its own now: time has reached that tick for good.
 void WavSpeaker::play(Tick start, std::uint16_t units, std::uint16_t hz) {
+    if (finished_) return;
     if (start > track_.last_end()) settled_ = std::max(settled_, start);
     const Tick end = start + Tick{units} * ticks_per_unit;
     track_.play(start, end, hz);
     end_ = std::max(end_, end);
-    write_until(samples_before(settled_) - edge_reach);
+    write_settled();
 }
 
 void WavSpeaker::stop(Tick at) {
+    if (finished_) return;
     track_.stop(at);
     settled_ = std::max(settled_, at);
     end_ = settled_;
-    write_until(samples_before(settled_) - edge_reach);
+    write_settled();
 }
 
-void WavSpeaker::write_until(std::int64_t sample) {
+// What can no longer change, short of a fade at the end that may still come.
+void WavSpeaker::write_settled() {
+    write_until(samples_before(settled_) - edge_reach - fade_samples, no_fade);
+}
+
+void WavSpeaker::write_until(std::int64_t sample, std::int64_t fade_end) {
     while (file_.samples() < sample) {
         const std::int64_t first = file_.samples();
         const auto n = static_cast<std::size_t>(
             std::min<std::int64_t>(sample - first, static_cast<std::int64_t>(block_.size())));
-        const std::span<std::int16_t> out(block_.data(), n);
-        track_.render(first, out, amplitude_);
-        file_.append(out);
+        const std::span<float> levels(levels_.data(), n);
+        track_.render(first, levels);
+        for (std::size_t i = 0; i < n; ++i) {
+            float level = cone_.pass(levels[i]) * amplitude_;
+            if (const std::int64_t left = fade_end - first - static_cast<std::int64_t>(i);
+                fade_end != no_fade && left < fade_samples)
+                level *= fade_in_gain(static_cast<double>(left) / fade_samples);
+            block_[i] = pcm_sample(level);
+        }
+        file_.append(std::span<const std::int16_t>(block_.data(), n));
         track_.forget_before(file_.samples());
         if (file_.samples() == first) {  // the file is full, failed or closed: the sound goes on unwritten
             track_.forget_before(sample);

@@ -53,26 +53,35 @@ private:
     std::string error_;
 };
 
+// The samples go through the DC blocker, as a speaker's would. The program's end fades the
+// sound out over the last few milliseconds before it, and the file runs on for the reach of
+// the final edge, so it ends in silence.
 class WavSpeaker final : public Speaker {
 public:
     WavSpeaker(const std::string& path, int volume);
+    // Finishes at the last tick played or stopped, unless finished before.
     ~WavSpeaker() override;
 
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override;
     void stop(Tick at) override;
-    // Renders up to the last tick played or stopped and closes the file; returns a failed
-    // write, or empty.
-    std::string finish();
+    // The program ends at `end`: renders up to it and closes the file; returns a failed
+    // write, or empty. Later calls change nothing.
+    std::string finish(Tick end);
 
 private:
-    void write_until(std::int64_t sample);
+    // Samples up to `sample`, faded out to nothing at fade_end.
+    void write_until(std::int64_t sample, std::int64_t fade_end);
+    void write_settled();
 
     WavFile file_;
     ToneTrack track_;
+    DcBlocker cone_;
     float amplitude_;
     Tick settled_ = 0;  // no later call can change what sounds before this tick
     Tick end_ = 0;      // the last tick played or stopped
+    bool finished_ = false;
     std::int64_t fixed_at_ = 0;
+    std::vector<float> levels_;
     std::vector<std::int16_t> block_;
 };
 

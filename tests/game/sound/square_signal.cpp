@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "game/sound/square_synth.h"
+
 namespace zumi::testing {
 
 namespace {
@@ -100,6 +102,23 @@ double amplitude_at(std::span<const std::int16_t> samples, double hz) {
         phase *= turn;
     }
     return 2 * std::abs(sum) / weight;
+}
+
+std::vector<std::int16_t> without_dc_blocker(std::span<const std::int16_t> samples) {
+    std::vector<std::int16_t> out;
+    double before = 0, last = 0;
+    for (const std::int16_t y : samples) {
+        before += y - DcBlocker::pole * last;
+        last = y;
+        out.push_back(static_cast<std::int16_t>(std::lround(before)));
+    }
+    return out;
+}
+
+int largest_step(std::span<const std::int16_t> samples) {
+    int most = 0;
+    for (std::size_t i = 1; i < samples.size(); ++i) most = std::max(most, std::abs(samples[i] - samples[i - 1]));
+    return most;
 }
 
 // From a level, a step to another shows as the samples crossing the middle between them; a

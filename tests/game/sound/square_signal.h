@@ -27,6 +27,12 @@ std::vector<std::int16_t> read_raw(const std::string& path);
 // nearby does not leak into it).
 double amplitude_at(std::span<const std::int16_t> samples, double hz);
 
+// The samples as they were before the DC blocker (see square_synth.h): the plain square back.
+std::vector<std::int16_t> without_dc_blocker(std::span<const std::int16_t> samples);
+
+// The largest step between neighbouring samples.
+int largest_step(std::span<const std::int16_t> samples);
+
 // A step of the square between the levels -1, 0 and +1 (in units of its amplitude), at a
 // position in samples: where it crosses the middle between the two levels.
 struct Edge {

@@ -24,8 +24,10 @@ double pitch(std::uint16_t hz) {
 const float amplitude = square_amplitude(70);
 
 std::vector<std::int16_t> render(ToneTrack& track, std::int64_t first, std::int64_t n) {
-    std::vector<std::int16_t> out(static_cast<std::size_t>(n));
-    track.render(first, out, amplitude);
+    std::vector<float> levels(static_cast<std::size_t>(n));
+    track.render(first, levels);
+    std::vector<std::int16_t> out;
+    for (const float v : levels) out.push_back(pcm_sample(v * amplitude));
     return out;
 }
 

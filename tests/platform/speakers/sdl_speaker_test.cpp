@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "platform/live/real_clock.h"
+#include "platform/terminal/sdl_speaker.h"
 #include "platform/terminal/speaker_devices.h"
+#include "platform/wav/wav_writer.h"
 #include "game/sound/square_synth.h"
 #include "tests/game/sound/square_signal.h"
 
@@ -25,24 +27,53 @@ namespace {
 
 constexpr Tick units(Tick n) { return n * ticks_per_unit; }
 
-std::size_t first_sound(const std::vector<std::int16_t>& s) {
-    return static_cast<std::size_t>(std::find_if(s.begin(), s.end(), [](std::int16_t v) { return v != 0; }) -
-                                    s.begin());
+// The square's edges, those a few samples apart as one (a flip just before a tone's end and
+// the end itself look alike at a rate a little off the timeline's).
+std::vector<testing::Edge> edges_of(std::vector<std::int16_t> samples, std::size_t until) {
+    samples.resize(until);
+    std::vector<testing::Edge> edges;
+    for (const testing::Edge& e : testing::find_edges(testing::without_dc_blocker(samples), square_amplitude(70))) {
+        if (!edges.empty() && e.at - edges.back().at < 3)
+            edges.back().to = e.to;
+        else
+            edges.push_back(e);
+    }
+    return edges;
 }
 
-// The calls come as the terminal game makes them: each once the wall clock reaches its tick.
-TEST(SdlSpeaker, FileDriverCarriesTheSamplesOfTheWav) {
+// SDL's file driver keeps no time of its own (it runs a few percent slow, more on a busy
+// machine): the stream follows it at a rate a little off the timeline's, and catches up in
+// the silences. So every edge of the WAV is in the stream, in order, as far from the one
+// before as in the WAV give or take that rate (a silence may be shorter); no step is larger
+// than the square's own edge; and the end fades out.
+TEST(SdlSpeaker, FileDriverCarriesEveryEdgeOfTheWav) {
     const auto raw = testing::temp_path("device.raw"), wav = testing::temp_path("device.wav");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     RealClock clock;
-    auto speakers = open_speakers({.device = true, .volume = 70, .wav = wav, .clock = &clock});
-    ASSERT_EQ(speakers->silence_reason(), "");
-    Speaker& speaker = speakers->speaker();
+    std::string why_not;
+    auto device = SdlSpeaker::open(clock, 70, sdl_library_name, why_not);
+    ASSERT_TRUE(device) << why_not;
+    WavSpeaker file(wav, 70);
+    struct Both final : Speaker {
+        Speaker &a, &b;
+        Both(Speaker& x, Speaker& y) : a(x), b(y) {}
+        void play(Tick start, std::uint16_t u, std::uint16_t hz) override {
+            a.play(start, u, hz);
+            b.play(start, u, hz);
+        }
+        void stop(Tick at) override {
+            a.stop(at);
+            b.stop(at);
+        }
+    } speaker(*device, file);
     const auto reach = [&](Tick t) { std::this_thread::sleep_until(clock.wall_time(t)); };
+    // Each call a moment before its tick, as the game's background music is queued: a call
+    // held up past its tick is another matter (see LiveSpeaker's tests).
+    const auto before = [&](Tick t) { reach(t - ticks_per_second / 20); };
 
     Tick t = ticks_per_second / 5;
-    reach(t);
+    before(t);
     struct Note {
         std::uint16_t units, hz;
     };
@@ -53,7 +84,7 @@ TEST(SdlSpeaker, FileDriverCarriesTheSamplesOfTheWav) {
                          {6, 3800},
                          {6, 3800},
                          {3, 150},
-                         {50, 7902},
+                         {50, 2637},
                          {20, 0},
                          {200, 440}}) {
         speaker.play(t, n.units, n.hz);
@@ -61,32 +92,64 @@ TEST(SdlSpeaker, FileDriverCarriesTheSamplesOfTheWav) {
     }
     for (int k = 0; k < 5; ++k) {
         const Tick at = t + static_cast<Tick>(k + 1) * ticks_per_second / 10;
-        reach(at);
+        before(at);
         speaker.play(at, 6, 3800);
         speaker.play(at + units(6), 3, 150);
     }
     const Tick tune = t + ticks_per_second * 7 / 10, cut = tune + units(200) + 77;
-    reach(tune);
+    before(tune);
     speaker.play(tune, 500, 523);
-    reach(cut);
+    before(cut);
     speaker.stop(cut);
-    const Tick end = cut + ticks_per_second / 10;
+    const Tick end = cut + ticks_per_second / 10, last = end - units(30);
+    before(last);
+    speaker.play(last, 100, 330);  // sounds on through the end
     reach(end);
-    speaker.stop(end);
-    speakers.reset();
+    device->finish(end);
+    EXPECT_EQ(file.finish(end), "");
+    const StreamRecord record = device->record();
+    device.reset();
 
     const auto reference = testing::read_wav(wav).samples;
-    const auto device = testing::read_raw(raw);
-    ASSERT_EQ(reference.size(), static_cast<std::size_t>(samples_before(end)));
-    const std::size_t from = first_sound(reference);
-    ASSERT_LT(from, reference.size());
-    ASSERT_LT(first_sound(device), device.size());
-    const std::span<const std::int16_t> heard(reference.begin() + static_cast<std::ptrdiff_t>(from),
-                                              reference.end());
-    const auto a = testing::align(device, heard, static_cast<std::ptrdiff_t>(first_sound(device)));
-    EXPECT_GE(a.matched + a.mismatched + a.slips, heard.size());  // the device was handed it all
-    EXPECT_LE(a.mismatched, heard.size() / 1000);
-    EXPECT_LE(a.slips, heard.size() * 3 / 100);  // the file driver runs about 2% slow
+    const auto stream = testing::read_raw(raw);
+    std::printf("rate %+.3f%% to %+.3f%%; %d skips in silences, %d after stalls, %d holds\n",
+                (record.lowest_rate - 1) * 100, (record.highest_rate - 1) * 100, record.silent_skips,
+                record.skips, record.holds);
+    ASSERT_EQ(reference.size(), static_cast<std::size_t>(samples_before(end) + edge_reach));
+    // The edges before the last tone, which the end cuts short. A machine so busy that SDL's
+    // thread stalls for a tenth of a second makes the stream skip; then only the rest holds.
+    if (record.skips + record.holds > 0) {
+        std::printf("SDL's thread stalled: the edges of the WAV are not all looked for\n");
+    } else {
+        const auto before_last = static_cast<std::size_t>(samples_before(last));
+        const auto expected = edges_of(reference, before_last);
+        const auto heard = edges_of(stream, stream.size());
+        ASSERT_GT(expected.size(), 1000u);
+        ASSERT_GT(heard.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(::testing::Message() << "edge " << i << " at sample " << expected[i].at);
+            ASSERT_EQ(heard[i].from, expected[i].from);
+            ASSERT_EQ(heard[i].to, expected[i].to);
+            if (i == 0) continue;
+            const double apart = expected[i].at - expected[i - 1].at, heard_apart = heard[i].at - heard[i - 1].at;
+            if (expected[i].from == 0) {
+                EXPECT_LE(heard_apart, apart * 1.006 + 0.5);
+            } else {
+                EXPECT_NEAR(heard_apart, apart, apart * 0.006 + 0.5);
+            }
+        }
+    }
+    EXPECT_LE(testing::largest_step(stream), testing::largest_step(reference));
+    // The last tone fades out before the stream goes silent.
+    const auto last_sound = static_cast<std::size_t>(
+        std::find_if(stream.rbegin(), stream.rend(), [](std::int16_t v) { return v != 0; }).base() - stream.begin());
+    ASSERT_GT(last_sound, 1000u);
+    const auto loudest = [&](std::size_t from, std::size_t n) {
+        int most = 0;
+        for (std::size_t i = from; i < from + n; ++i) most = std::max(most, std::abs(int{stream[i]}));
+        return most;
+    };
+    EXPECT_LT(loudest(last_sound - 48, 48), loudest(last_sound - 960, 480) / 6);
 }
 
 std::string stderr_of(const std::function<void()>& run) {

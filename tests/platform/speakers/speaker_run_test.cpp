@@ -147,12 +147,19 @@ TEST(SpeakerRun, WavShowsEveryEntryOfTheRunAtItsPitchAndLength) {
         EXPECT_EQ(entries, run.played.size());
         EXPECT_EQ(stops, run.stops.size());
 
-        // From the samples alone: where each tone starts and ends, and its pitch.
+        // From the samples alone, the DC blocker undone and up to the fade before the end:
+        // where each tone starts and ends, and its pitch.
         const auto wav = testing::read_wav(path);
-        ASSERT_EQ(wav.samples.size(), static_cast<std::size_t>(samples_before(run.stops.back())));
-        const auto heard = testing::find_stretches(testing::find_edges(wav.samples, square_amplitude(70)),
-                                                   static_cast<double>(wav.samples.size()));
-        const auto expected = expected_stretches(run.played, static_cast<double>(wav.samples.size()));
+        ASSERT_EQ(wav.samples.size(), static_cast<std::size_t>(samples_before(run.stops.back()) + edge_reach));
+        const std::int64_t faded = samples_before(run.stops.back()) - fade_samples;
+        std::vector<std::int16_t> square = testing::without_dc_blocker(wav.samples);
+        square.resize(static_cast<std::size_t>(faded));
+        const auto heard = testing::find_stretches(testing::find_edges(square, square_amplitude(70)),
+                                                   static_cast<double>(square.size()));
+        std::vector<ToneEntry> before_fade = run.played;
+        const Tick fade_tick = static_cast<Tick>(faded) * ticks_per_second / sample_rate;
+        for (ToneEntry& e : before_fade) e.end = std::max(e.start, std::min(e.end, fade_tick));
+        const auto expected = expected_stretches(before_fade, static_cast<double>(square.size()));
         ASSERT_EQ(heard.size(), expected.size());
         std::size_t tones = 0;
         for (std::size_t i = 0; i < heard.size(); ++i) {
@@ -163,9 +170,13 @@ TEST(SpeakerRun, WavShowsEveryEntryOfTheRunAtItsPitchAndLength) {
             EXPECT_NEAR(h.end - h.start, e.end - e.start, 1.0);
             ASSERT_EQ(h.tone, e.tone);
             if (!e.tone) {
+                // In a silence the cone only settles: each sample is the last one, decayed.
                 const auto last = static_cast<std::int64_t>(std::floor(e.end)) - edge_reach;
-                for (auto n = static_cast<std::int64_t>(std::ceil(e.start)) + edge_reach; n < last; ++n)
-                    ASSERT_EQ(wav.samples[static_cast<std::size_t>(n)], 0) << "at sample " << n;
+                for (auto n = static_cast<std::int64_t>(std::ceil(e.start)) + edge_reach; n < last; ++n) {
+                    const auto at = static_cast<std::size_t>(n);
+                    ASSERT_LE(std::abs(wav.samples[at] - DcBlocker::pole * wav.samples[at - 1]), 1.5)
+                        << "at sample " << n;
+                }
             } else if (e.end - e.start > 2 * e.half_period) {
                 ++tones;
                 EXPECT_NEAR(h.half_period / e.half_period, 1.0, 0.005);
@@ -175,22 +186,33 @@ TEST(SpeakerRun, WavShowsEveryEntryOfTheRunAtItsPitchAndLength) {
     }
 }
 
-// The pace of the run is the timeline's alone: without a device it is the very same run.
+// The pace of the run is the timeline's alone: without a device, or without SDL2 at all, it
+// is the very same run.
 TEST(SpeakerRun, WithoutADeviceTheRunGoesOnInSilenceAndSaysWhy) {
-    ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
-    RealClock clock;
-    const auto path = temp_path("no-device.wav");
-    auto speakers = open_speakers({.device = true, .volume = 70, .wav = path, .clock = &clock});
-    EXPECT_EQ(speakers->silence_reason().rfind("no audio device: ", 0), 0u) << speakers->silence_reason();
-    EXPECT_NE(speakers->silence_reason().find("nonexistent"), std::string::npos)
-        << speakers->silence_reason();
-    const GameRun silent = run_game(lives_script, speakers->speaker());
-    speakers.reset();
+    struct Case {
+        const char* driver;
+        std::string library;
+        std::string mentioned;
+    };
+    for (const Case& c : {Case{"nonexistent", sdl_library_name, "nonexistent"},
+                          {"disk", "libzumidox-no-such-sdl.so.0", "cannot load libzumidox-no-such-sdl.so.0"}}) {
+        SCOPED_TRACE(c.library);
+        ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+        RealClock clock;
+        const auto path = temp_path("no-device.wav");
+        auto speakers = open_speakers(
+            {.device = true, .volume = 70, .wav = path, .clock = &clock, .sound_library = c.library});
+        EXPECT_EQ(speakers->silence_reason().rfind("no audio device: ", 0), 0u) << speakers->silence_reason();
+        EXPECT_NE(speakers->silence_reason().find(c.mentioned), std::string::npos) << speakers->silence_reason();
+        EXPECT_LE(speakers->silence_reason().size(), 79u - 9);  // after "zumidox: "
+        const GameRun silent = run_game(lives_script, speakers->speaker());
+        speakers.reset();
 
-    SilentSpeaker nothing;
-    EXPECT_EQ(silent.trace, run_game(lives_script, nothing).trace);
-    EXPECT_EQ(testing::read_wav(path).samples.size(),
-              static_cast<std::size_t>(samples_before(silent.stops.back())));
+        SilentSpeaker nothing;
+        EXPECT_EQ(silent.trace, run_game(lives_script, nothing).trace);
+        EXPECT_EQ(testing::read_wav(path).samples.size(),
+                  static_cast<std::size_t>(samples_before(silent.stops.back()) + edge_reach));
+    }
 }
 
 int run_program_quietly(const std::string& args, const std::string& out, const std::string& err) {

@@ -1,0 +1,27 @@
+#pragma once
+// SDL2, loaded only when the sound device is opened: a run without sound (--version, a
+// headless run, --mute) loads none of SDL's libraries, and a machine without SDL2 plays in
+// silence. SDL's headers give the types; these few functions are all the game calls.
+#include <SDL.h>
+
+#include <string>
+
+namespace zumi {
+
+struct SdlLibrary {
+    decltype(&SDL_SetHint) set_hint;
+    decltype(&SDL_LogSetOutputFunction) log_set_output_function;
+    decltype(&SDL_InitSubSystem) init_subsystem;
+    decltype(&SDL_QuitSubSystem) quit_subsystem;
+    decltype(&SDL_GetError) get_error;
+    decltype(&SDL_OpenAudioDevice) open_audio_device;
+    decltype(&SDL_PauseAudioDevice) pause_audio_device;
+    decltype(&SDL_CloseAudioDevice) close_audio_device;
+    decltype(&SDL_GetCurrentAudioDriver) get_current_audio_driver;
+};
+
+// The library of that name, loaded once and kept; null, with why_not set ("cannot load
+// NAME"), when it is missing or lacks a function.
+const SdlLibrary* load_sdl(const std::string& name, std::string& why_not);
+
+}  // namespace zumi

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# The sound: SDL2 is not linked and loads only for the sound device, never for --version or a
+# headless run; a pause in the middle of a tune (the terminal made too small) fades the device
+# stream out and in again, through SDL's disk driver; after Ctrl-\ the WAV runs to the end.
+source "$(dirname "$0")/lib.sh"
+
+if readelf -d "$program" | grep NEEDED | grep -i sdl; then fail "the program is linked with SDL2"; fi
+printf 'at q1 press 2\nat p2 press left\nat p20 press up\nat p26 press right\nat p40 press down\nat q2 press n\n' > "$work/run.script"
+for run in "--version" "--headless --script $work/run.script"; do
+    # shellcheck disable=SC2086
+    LD_DEBUG=libs "$program" $run 2>"$work/loaded" >/dev/null
+    ! grep -q 'libSDL2' "$work/loaded" || fail "zumidox $run loads SDL2"
+done
+
+# The samples of a raw 16-bit file, one a line.
+samples() { od -An -v -td2 -w2 "$1" | tr -d ' '; }
+# How many samples of the raw file stand out of the silence.
+loud_samples() { [ -f "$1" ] && samples "$1" | awk '$1 > 2000 || $1 < -2000 { n++ } END { print n + 0 }' || echo 0; }
+# wait_until SECONDS WHAT COMMAND...: until the command succeeds.
+wait_until() {
+    local deadline=$((SECONDS + $1)) what=$2
+    shift 2
+    until "$@"; do
+        [ $SECONDS -lt $deadline ] || fail "waited for $what"
+        sleep 0.05
+    done
+}
+raw_size() { stat -c %s "$work/device.raw" 2>/dev/null || echo 0; }
+grown_by() { [ "$(raw_size)" -ge $(($1 + $2)) ]; }
+sounding() { [ "$(loud_samples "$work/device.raw")" -gt 4800 ]; }
+
+start_game 80 25 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/device.raw" -- --volume 100 --wav "$work/game.wav"
+wait_until 20 "the title tune in the device stream" sounding
+tmux_ resize-window -t game -x 60 -y 20
+wait_for 'needs a terminal of 80x25'
+paused_at=$(raw_size)
+wait_until 10 "a second of the device stream in the pause" grown_by "$paused_at" 96000
+tmux_ resize-window -t game -x 80 -y 25
+wait_for 'Z U M I'
+resumed_at=$(raw_size)
+wait_until 10 "half a second after the pause" grown_by "$resumed_at" 48000
+tmux_ send-keys -t game 'C-\'
+expect_end 131
+
+# The pause is the run of zeros of half a second or more that begins right after loud
+# sound; just before it, and just after it, the sound is faded to a whisper.
+samples "$work/device.raw" | awk '
+    function abs(v) { return v < 0 ? -v : v }
+    { s[NR] = $1 }
+    END {
+        for (n = 1; n <= NR; n++) {
+            if (s[n] != 0) { if (run >= 24000 && loud > 0 && abs(s[start - 1]) < 2000 && loud + 1000 >= start) { found = 1; stop = n; break } run = 0; if (abs(s[n]) > 8000) loud = n; continue }
+            if (run++ == 0) start = n
+        }
+        if (!found) { print "no pause after loud sound in the device stream"; exit 1 }
+        for (k = start - 48; k < start; k++) before = before > abs(s[k]) ? before : abs(s[k])
+        for (k = start - 1000; k < start - 500; k++) sound_before = sound_before > abs(s[k]) ? sound_before : abs(s[k])
+        for (k = stop; k < stop + 48; k++) after = after > abs(s[k]) ? after : abs(s[k])
+        for (k = stop + 500; k < stop + 1000; k++) sound_after = sound_after > abs(s[k]) ? sound_after : abs(s[k])
+        printf "pause of %d samples: %d before it, %d just before, %d just after, %d after\n", stop - start, sound_before, before, after, sound_after
+        if (before * 6 > sound_before || after * 6 > sound_after) { print "the pause is not faded"; exit 1 }
+    }' > "$work/pause" || fail "$(cat "$work/pause")"
+cat "$work/pause"
+
+# The WAV runs to the end of the program: past the pause and the half second after it.
+wav_seconds=$(( ($(stat -c %s "$work/game.wav") - 44) / 96000 ))
+[ "$wav_seconds" -ge 2 ] || fail "the WAV holds $wav_seconds s, not all of the game's time"
+echo "sound: ok"
