@@ -86,16 +86,18 @@ std::int64_t half_ticks_floor(std::int64_t sample) {
 
 float square_amplitude(int volume) {
     constexpr float loudest = 20000;  // leaves room for the edges' overshoot and the cone's sway
-    constexpr double range_db = 40;   // from 100 down to 1
+    constexpr float step_down = 0.9545485f;  // 40 dB over the 99 steps from 100 to 1: 10^(-2/99)
     if (volume <= 0) return 0;
-    const double db = range_db * (std::min(volume, 100) - 100) / 99.0;
-    return loudest * static_cast<float>(std::pow(10.0, db / 20));
+    float amplitude = loudest;
+    for (int v = std::min(volume, 100); v < 100; ++v) amplitude *= step_down;
+    return amplitude;
 }
 
 const double DcBlocker::pole = 1 - 2 * std::numbers::pi * corner_hz / sample_rate;
 
 float fade_in_gain(double done) {
-    return static_cast<float>(0.5 - 0.5 * std::cos(std::numbers::pi * std::clamp(done, 0.0, 1.0)));
+    const double x = std::clamp(done, 0.0, 1.0);
+    return static_cast<float>(x * x * (3 - 2 * x));
 }
 
 std::int16_t pcm_sample(float level) {

@@ -50,7 +50,7 @@ private:
 // Sound that starts or stops other than by the square's own edges (a pause, a resume, the
 // end of the program) fades in or out over this many samples: 5 ms.
 inline constexpr std::int64_t fade_samples = sample_rate / 200;
-// The gain `done` of the way (0 to 1) into a fade in: a raised cosine, 0 to 1.
+// The gain `done` of the way (0 to 1) into a fade in: an S-curve, 0 to 1, flat at both ends.
 float fade_in_gain(double done);
 
 // A level in 16-bit sample units as a sample: rounded, and clipped at the format's ends.
