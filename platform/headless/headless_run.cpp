@@ -21,15 +21,13 @@ namespace zumi {
 
 namespace {
 
-// A trace that cannot be written ends the run at its first failed write.
-struct TraceFailure {
-    int error;
-};
-
-// The trace's way to standard output, through a buffer.
+// The trace's way to standard output, through a buffer. A write that fails is kept, and
+// what follows goes nowhere.
 class TraceSink final : public std::streambuf {
 public:
     TraceSink() { setp(buffer_, buffer_ + sizeof buffer_); }
+    // The error of the first write that failed, or 0.
+    int failure() const { return failure_; }
 
 private:
     int_type overflow(int_type c) override {
@@ -39,19 +37,56 @@ private:
     }
     int sync() override {
         drain();
-        return 0;
+        return failure_ == 0 ? 0 : -1;
     }
     void drain() {
-        for (const char* p = pbase(); p < pptr();) {
+        for (const char* p = pbase(); p < pptr() && failure_ == 0;) {
             const ssize_t n = write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) throw TraceFailure{errno};
-            p += n;
+            if (n < 0 && errno != EINTR) failure_ = errno;
+            if (n > 0) p += n;
         }
         setp(buffer_, buffer_ + sizeof buffer_);
     }
 
     char buffer_[64 * 1024];
+    int failure_ = 0;
+};
+
+// A trace that cannot be written ends the run at the platform's next turn after the failed
+// write (the lines are written from destructors, where no exception may pass).
+struct TraceFailure {
+    int error;
+};
+
+class TraceGuard final : public Platform {
+public:
+    TraceGuard(Platform& inner, const TraceSink& sink) : inner_(inner), sink_(sink) {}
+
+    Tick next_due(Tick now, Tick until) const override {
+        check();
+        return inner_.next_due(now, until);
+    }
+    Tick wait(Tick now, Tick due) override {
+        check();
+        return inner_.wait(now, due);
+    }
+    int take_presses(Tick t, KeyInput& keyboard) override {
+        check();
+        return inner_.take_presses(t, keyboard);
+    }
+    bool presses_exhausted() const override { return inner_.presses_exhausted(); }
+    std::optional<EndReason> run_end() const override {
+        check();
+        return inner_.run_end();
+    }
+
+private:
+    void check() const {
+        if (sink_.failure() != 0) throw TraceFailure{sink_.failure()};
+    }
+
+    Platform& inner_;
+    const TraceSink& sink_;
 };
 
 }  // namespace
@@ -91,7 +126,6 @@ int run_headless(const Options& options) {
     TraceSink sink;
     NoTrace no_trace;
     std::ostream trace(replay ? no_trace.rdbuf() : &sink);
-    trace.exceptions(std::ios::badbit);  // what the sink throws goes on up
     // The machine takes the script's lists; its settings stay here.
     const Display display = script.display;
     const Tick limit = script.limit;
@@ -109,7 +143,8 @@ int run_headless(const Options& options) {
     EndReason why{};
     Tick end = 0;  // the game's last tick
     try {
-        Game game(cast ? static_cast<Platform&>(*cast) : machine, machine, wav ? static_cast<Speaker&>(*wav) : silent,
+        TraceGuard platform(cast ? static_cast<Platform&>(*cast) : machine, sink);
+        Game game(platform, machine, wav ? static_cast<Speaker&>(*wav) : silent,
                   display, limit, start);
         machine.attach(game.screen);
         if (cast) cast->attach(game.screen);
@@ -117,6 +152,7 @@ int run_headless(const Options& options) {
         end = game.timeline.now();
         failures[1] = cast ? cast->finish(end) : std::string();
         trace.flush();
+        if (sink.failure() != 0) throw TraceFailure{sink.failure()};
     } catch (const TraceFailure& failure) {
         if (wav) wav->finish(end);
         std::cerr << "zumidox: cannot write the trace: " << std::strerror(failure.error) << '\n';

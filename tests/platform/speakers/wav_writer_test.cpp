@@ -226,5 +226,22 @@ TEST(WavSpeaker, FileThatCannotBeCreatedIsRefusedWithTheReason) {
     }
 }
 
+TEST(WavFile, StopsWholeAtWhatItCanHold) {
+    const auto path = temp_path("capacity.wav");
+    const std::vector<std::int16_t> block(600, 100);
+    {
+        WavFile file(path, 1000);
+        file.append(block);
+        EXPECT_EQ(file.error(), "");
+        file.append(block);
+        file.append(block);
+        EXPECT_EQ(file.samples(), 1000);
+        EXPECT_NE(file.error().find(" is full (4 GiB"), std::string::npos) << file.error();
+    }
+    const auto wav = read_wav(path);
+    EXPECT_EQ(wav.samples.size(), 1000u);
+    EXPECT_EQ(wav.file_size, 44 + 2000u);
+}
+
 }  // namespace
 }  // namespace zumi

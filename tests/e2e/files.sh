@@ -1,0 +1,117 @@
+#!/usr/bin/env bash
+# The files and streams the program is given, case by case as a user meets them: the command
+# line, the files before and after, the exit status and the shape of the message. Each case
+# runs in a folder of its own ($d). A message is at most 79 columns a line and carries no raw
+# control byte.
+source "$(dirname "$0")/lib.sh"
+
+game=$work/game.script
+printf 'at q1 press 2\nat p40 press break\n' > "$game"
+# A long trace (a screen every second), for a failure to be found long before its end.
+{ printf 'at q1 press 2\n'; for s in $(seq 24); do echo "at $s screen"; done; } > "$work/long.script"
+record=$(realpath "$(dirname "$0")/../corpus/terminal-medium-colour.script")
+
+same() { cmp -s "$1" "$2"; }
+# A WAV file whose header counts the samples it holds.
+valid_wav() {
+    python3 -c 'import os, sys, wave
+assert 44 + 2 * wave.open(sys.argv[1]).getnframes() == os.path.getsize(sys.argv[1])' "$1"
+}
+size() { stat -c %s "$1"; }
+
+# The message on stderr: the pattern (matched against its lines joined by spaces), lines that
+# fit, nothing raw.
+check_message() {
+    local name=$1 pattern=$2 file=$3 text
+    text=$(tr '\n' ' ' < "$file")
+    printf '%s\n' "${text% }" | grep -Eq -- "$pattern" || fail "$name: not told /$pattern/: $(cat "$file")"
+    ! awk 'length > 79' "$file" | grep -q . || fail "$name: a message line is wider than 79 columns"
+    ! tr -d '\n' < "$file" | LC_ALL=C grep -q '[[:cntrl:]]' || fail "$name: a raw control byte in the message"
+}
+zumidox() { "$program" "$@"; }
+
+# name | before (in $d) | arguments and redirections | status | message | after (in $d)
+headless_cases=(
+"a directory as the script | mkdir s | zumidox --headless --script s | 2 | ^zumidox: s: cannot read it: Is a directory$ | true"
+"a read error | : | zumidox --headless --script /proc/self/mem | 2 | ^zumidox: /proc/self/mem: cannot read it: Input/output error$ | true"
+"a huge line | printf '%0200000d' 0 > s | zumidox --headless --script s | 2 | ^zumidox: s:1: a line longer than 65536 bytes$ | true"
+"a malformed script keeps the WAV | echo keep > w; cp w w0; echo dance > s | zumidox --headless --script s --wav w | 2 | unknown directive \"dance\"$ | same w w0"
+"a WAV that cannot be made | : | zumidox --headless --script $game --wav nodir/w | 2 | ^zumidox: cannot create nodir/w: No such file or directory$ | [ ! -e nodir ]"
+"the script as the WAV | cp $game s; cp s s0 | zumidox --headless --script s --wav ./s | 2 | ^zumidox: --script \"s\" and --wav \"./s\" are the same file$ | same s s0"
+"the WAV as standard output | echo keep > w | zumidox --headless --script $game --wav w >>w | 2 | standard output and --wav \"w\" are the same file$ | [ \"\$(cat w)\" = keep ]"
+"standard output closed | : | zumidox --headless --script $game --wav w >&- | 1 | ^zumidox: standard output is closed | [ ! -e w ]"
+"standard input and error closed | : | zumidox --headless --script $game --wav w <&- 2>&- >trace | 130 | ^$ | valid_wav w && grep -q '^END' trace"
+"a trace that cannot be written | : | zumidox --headless --script $work/long.script --wav w >/dev/full | 1 | ^zumidox: cannot write the trace: No space left on device$ | valid_wav w && [ \$(size w) -lt 1000000 ]"
+"a WAV past the file size limit | : | ulimit -f 64; zumidox --headless --script $game --wav w >/dev/null | 1 | ^zumidox: cannot write w: File too large$ | valid_wav w && [ \$(size w) -le 65536 ]"
+"an empty limit is quoted as written | echo 'limit .5' > s | zumidox --headless --script s | 2 | ^zumidox: s:1: bad limit \"\.5\"$ | true"
+"an empty time is quoted as written | echo 'at t press x' > s | zumidox --headless --script s | 2 | ^zumidox: s:1: bad time \"t\"$ | true"
+"a long word is cut | printf 'at 1 press %0100d\n' 0 > s | zumidox --headless --script s | 2 | unknown key \"0{40}\.\.\.\"$ | true"
+"control bytes are shown escaped | printf 'at 1 press \033[2J\r\000\n' > s | zumidox --headless --script s | 2 | unknown key \"\\\\x1b\[2J\\\\r\\\\x00\"$ | true"
+"a volume with a space | : | zumidox --headless --script $game --volume ' 5' | 2 | ^zumidox: --volume takes a number from 0 to 100, not \" 5\" Try 'zumidox --help'\.$ | true"
+"a volume with a sign | : | zumidox --headless --script $game --volume=+5 | 2 | ^zumidox: --volume takes a number from 0 to 100, not \"\+5\" Try | true"
+"an empty WAV name | : | zumidox --headless --script $game --wav '' | 2 | ^zumidox: --wav takes a file name, not an empty one Try | true"
+"a record cut in a line | head -c 5000 $record > r; cp r r0 | zumidox --replay r --cast c | 0 | ^zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0 && [ -s c ]"
+)
+
+n=0
+for row in "${headless_cases[@]}"; do
+    IFS='|' read -r name before command status message after <<< "$row"
+    name=$(echo $name) status=$(echo $status) message=${message# } message=${message% }
+    d=$work/case$((n += 1))
+    mkdir "$d"
+    (cd "$d" && eval "$before") || fail "$name: the setting up failed"
+    got=0
+    (cd "$d" && eval "$command") 2>"$d/.stderr" || got=$?
+    [ "$got" = "$status" ] || fail "$name: exit status $got, not $status: $(cat "$d/.stderr")"
+    check_message "$name" "$message" "$d/.stderr"
+    (cd "$d" && eval "$after") || fail "$name: the files after are not as they should be"
+done
+echo "files: $n headless cases ok"
+
+# The terminal game in a tmux pane. The game runs under a file size limit when LIMIT is set
+# (in 1024-byte blocks), as ulimit -f sets it.
+real_program=$program
+program=$work/limited
+printf '#!/bin/bash\n[ -z "${LIMIT:-}" ] || ulimit -f "$LIMIT"\nexec "%s" "$@"\n' "$real_program" > "$program"
+chmod +x "$program"
+key() { tmux_ send-keys -t game "$@"; }
+title() { wait_for 'Z U M I'; }
+# Steers, each key a line of the record, until the record's failure is told in err.
+steer_until_told() { key Left Right; grep -q 'File too large' err; }
+# The WAV file w has reached the 100 blocks of LIMIT=100.
+wav_at_limit() { [ -e w ] && [ "$(size w)" -ge 102400 ]; }
+
+# name | before (in $d) | start_game's settings and arguments | what is done | status | left on
+# the screen | after (in $d)
+# (The game starts in $d, so that the messages name short paths.)
+terminal_cases=(
+"an unknown TERM keeps the files | echo r > r; echo w > w; cp r r0; cp w w0 | TERM=no-such -- --mute --record r --wav w | : | 2 | ^zumidox: cannot drive a terminal of type \"no-such\" \(TERM\)$ | same r r0 && same w w0"
+"a record that cannot be made keeps the WAV | echo w > w; cp w w0 | -- --mute --wav w --record nodir/r | : | 2 | ^zumidox: cannot create nodir/r: No such file or directory$ | same w w0"
+"a record that takes no writes | : | -- --mute --record /dev/full | : | 2 | ^zumidox: cannot write /dev/full: No space left on device$ | true"
+"the record as the WAV | echo r > r; cp r r0 | -- --mute --record r --wav ./r | : | 2 | ^zumidox: --wav \"./r\" and --record \"r\" are the same file$ | same r r0"
+"a record that fails later | : | LIMIT=1 -- --mute --record r '2>err' | title; key 2; wait_until 60 'the record to fail' steer_until_told; key C-c | 1 | \*Break\*$ | grep -qx 'zumidox: cannot write r: File too large' err && [ \$(size r) = 1024 ]"
+"a WAV past the file size limit | : | LIMIT=100 -- --mute --wav w | title; key 2; wait_until 60 'the WAV at its limit' wav_at_limit; key 'C-\\' | 1 | ^zumidox: cannot write w: File too large$ | valid_wav w && [ \$(size w) = 102400 ]"
+"a record cut in a line | head -c 5000 $record > r; cp r r0 | -- --mute --replay r | : | 0 | ^zumidox: end of the record r zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0"
+)
+for signal in PIPE ALRM USR1 USR2 XCPU VTALRM PROF; do
+    # What is left on the screen is the shell's word on the signal: no message of the game's.
+    terminal_cases+=("SIG$signal | : | -- --mute | title; kill -$signal \$(game_pid) | $((128 + $(kill -l $signal))) | - | true")
+done
+
+for row in "${terminal_cases[@]}"; do
+    IFS='|' read -r name before arguments actions status message after <<< "$row"
+    name=$(echo $name) status=$(echo $status) message=${message# } message=${message% }
+    d=$work/case$((n += 1))
+    mkdir "$d"
+    cd "$d"
+    eval "$before" || fail "$name: the setting up failed"
+    eval "start_game 80 25 $arguments"
+    eval "$actions"
+    expect_end "$status" 60
+    expect_terminal_restored
+    pane -J -S - | sed '/^\[exit [0-9]*\]$/,$d' | sed '/./,$!d' > .screen
+    [ "$message" = - ] || check_message "$name" "$message" .screen
+    eval "$after" || fail "$name: the files after are not as they should be"
+    cd "$work"
+done
+echo "files: $n cases ok"
