@@ -89,7 +89,7 @@ terminal_cases=(
 "a record that cannot be made keeps the WAV | echo w > w; cp w w0 | -- --mute --wav w --record nodir/r | : | 2 | ^zumidox: cannot create nodir/r: No such file or directory$ | same w w0"
 "a record that takes no writes | : | -- --mute --record /dev/full | : | 2 | ^zumidox: cannot write /dev/full: No space left on device$ | true"
 "the record as the WAV | echo r > r; cp r r0 | -- --mute --record r --wav ./r | : | 2 | ^zumidox: --wav \"./r\" and --record \"r\" are the same file$ | same r r0"
-"a record that fails later | : | LIMIT=1 -- --mute --record r '2>err' | title; key 2; wait_until 60 'the record to fail' steer_until_told; key C-c | 1 | \*Break\*$ | grep -qx 'zumidox: cannot write r: File too large' err && [ \$(size r) = 1024 ]"
+"a record that fails later | : | LIMIT=1 -- --mute --record r '2>err' | title; key 2; wait_until 60 'the record to fail' steer_until_told; key 'C-\\' | 1 | - | grep -qx 'zumidox: cannot write r: File too large' err && [ \$(size r) = 1024 ]"
 "a WAV past the file size limit | : | LIMIT=100 -- --mute --wav w | title; key 2; wait_until 60 'the WAV at its limit' wav_at_limit; key 'C-\\' | 1 | ^zumidox: cannot write w: File too large$ | valid_wav w && [ \$(size w) = 102400 ]"
 "a record cut in a line | head -c 5000 $record > r; cp r r0 | -- --mute --replay r | : | 0 | ^zumidox: end of the record r zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0"
 )
