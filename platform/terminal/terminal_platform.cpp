@@ -36,7 +36,7 @@ TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& di
                                    RealClock& ticks, Speakers& sound, ScriptPlayback* record, ReplayView* view,
                                    bool focus_pause)
     : session_(session), display_(display), keys_(keys), ticks_(ticks), sound_(sound), record_(record),
-      view_(view), player_muted_(sound.device_muted()), focus_pause_(focus_pause), start_(clock::now()) {
+      view_(view), presses_(record), player_muted_(sound.device_muted()), focus_pause_(focus_pause), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
     if (view_ != nullptr) set_speed(view_->speed);
@@ -128,7 +128,7 @@ void TerminalPlatform::take_key(const TypedKey& typed) {
         return;  // the game is not listening
     }
     if (!too_small_)  // while the game is hidden, keys are not the player's moves
-        typed_.push_back(Typed{ticks_.tick_now(), typed.key});
+        presses_.type(ticks_.tick_now(), typed.key);
 }
 
 void TerminalPlatform::view_key(const Key& key) {
@@ -205,11 +205,7 @@ void TerminalPlatform::show_view_line(Tick now) {
     }
 }
 
-// A key typed is due at once; a record's press at its own tick.
-Tick TerminalPlatform::next_due(Tick now, Tick until) const {
-    if (!typed_.empty()) return std::clamp(typed_.front().stamp, now + 1, until);
-    return record_ != nullptr ? record_->next_due(now, until) : until;
-}
+Tick TerminalPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick TerminalPlatform::wait(Tick now, Tick due) {
     if (view_ != nullptr && follow_view(now)) return due;
@@ -227,7 +223,7 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
             sleep(std::nullopt);
             continue;
         }
-        if (!typed_.empty()) return log(now, due, std::clamp(typed_.front().stamp, now + 1, goal));
+        if (const std::optional<Tick> at = presses_.typed_due(now, goal)) return log(now, due, *at);
         const clock::time_point wall = clock::now();
         const clock::time_point deadline = ticks_.wall_time(goal);
         if (wall >= deadline) return log(now, due, goal);
@@ -248,22 +244,11 @@ void TerminalPlatform::forgive_unseen(clock::time_point expected) {
     if (unseen > unseen_slack) ticks_.take_out(unseen);
 }
 
-int TerminalPlatform::take_presses(Tick t, KeyInput& keyboard) {
-    if (record_ != nullptr) return record_->take(t, keyboard);
-    int taken = 0;
-    while (!typed_.empty() && typed_.front().stamp <= t) {
-        keyboard.press(typed_.front().key);
-        typed_.pop_front();
-        ++taken;
-    }
-    return taken;
-}
+int TerminalPlatform::take_presses(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }
 
-bool TerminalPlatform::presses_exhausted() const { return record_ != nullptr && record_->exhausted(); }
+bool TerminalPlatform::presses_exhausted() const { return presses_.exhausted(); }
 
-std::optional<EndReason> TerminalPlatform::run_end() const {
-    return record_ != nullptr ? record_->run_end() : std::nullopt;
-}
+std::optional<EndReason> TerminalPlatform::run_end() const { return presses_.run_end(); }
 
 bool TerminalPlatform::blink_shown(clock::time_point t) const { return (t - start_) / blink_half % 2 == 0; }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/live/live_presses.h"
 #include "platform/live/real_clock.h"
 #include "ground/timeline.h"
 #include "game/input/keys.h"
@@ -72,10 +73,6 @@ public:
     std::optional<EndReason> run_end() const override;
 
 private:
-    struct Typed {
-        Tick stamp;
-        Key key;
-    };
     // Signals, a new size and the keys typed since the last look.
     void look_at_terminal();
     void take_key(const TypedKey& typed);
@@ -111,11 +108,11 @@ private:
     Speakers& sound_;
     ScriptPlayback* const record_;
     ReplayView* const view_;
+    LivePresses presses_;
     bool player_muted_ = false;  // the player's m at the pause
     std::string view_line_;
     const bool focus_pause_;
     const Screen* screen_ = nullptr;
-    std::deque<Typed> typed_;
     bool too_small_ = false;
     bool held_ = false;  // paused by the player, or by a lost focus
     clock::time_point seen_;  // the game has seen the wall clock pass up to here

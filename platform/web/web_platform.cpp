@@ -31,13 +31,10 @@ EM_ASYNC_JS(void, yield_to_page, (double ms), {
 
 }  // namespace
 
-WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record) : ticks_(ticks), record_(record) {}
+WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record)
+    : ticks_(ticks), record_(record), presses_(record) {}
 
-// A key typed is due at once; a record's press at its own tick.
-Tick WebPlatform::next_due(Tick now, Tick until) const {
-    if (!typed_.empty()) return std::clamp(typed_.front().stamp, now + 1, until);
-    return record_ != nullptr ? record_->next_due(now, until) : until;
-}
+Tick WebPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick WebPlatform::wait(Tick now, Tick due) {
     const Tick goal = std::min(due, now + longest_wait);
@@ -47,36 +44,25 @@ Tick WebPlatform::wait(Tick now, Tick due) {
             yield_to_page(-1);
             continue;
         }
-        if (!typed_.empty()) return std::clamp(typed_.front().stamp, now + 1, goal);
+        if (const std::optional<Tick> at = presses_.typed_due(now, goal)) return *at;
         const auto left = ticks_.wall_time(goal) - RealClock::clock::now();
         if (left <= RealClock::clock::duration::zero()) return goal;
         yield_to_page(std::chrono::duration<double, std::milli>(left).count());
     }
 }
 
-int WebPlatform::take_presses(Tick t, KeyInput& keyboard) {
-    if (record_ != nullptr) return record_->take(t, keyboard);
-    int taken = 0;
-    while (!typed_.empty() && typed_.front().stamp <= t) {
-        keyboard.press(typed_.front().key);
-        typed_.pop_front();
-        ++taken;
-    }
-    return taken;
-}
+int WebPlatform::take_presses(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }
 
-bool WebPlatform::presses_exhausted() const { return record_ != nullptr && record_->exhausted(); }
+bool WebPlatform::presses_exhausted() const { return presses_.exhausted(); }
 
-std::optional<EndReason> WebPlatform::run_end() const {
-    return record_ != nullptr ? record_->run_end() : std::nullopt;
-}
+std::optional<EndReason> WebPlatform::run_end() const { return presses_.run_end(); }
 
 void WebPlatform::type(const Key& key) {
     if (record_ != nullptr) {
         if (key == keys::printable('q') || key == keys::esc) leave(0);
         if (key.is_break) leave(130);
     } else if (!paused_) {  // while the game is paused, keys are not the player's moves
-        typed_.push_back(Typed{ticks_.tick_now(), key});
+        presses_.type(ticks_.tick_now(), key);
     }
 }
 

@@ -5,10 +5,10 @@
 // pauses the game (a hidden tab, the pause button) the clock stands still. The presses are
 // the keys typed, or in a replay a record's, each at its own tick; there the keys typed only
 // end the replay.
-#include <deque>
 #include <optional>
 
 #include "ground/platform.h"
+#include "platform/live/live_presses.h"
 #include "platform/live/real_clock.h"
 
 namespace zumi {
@@ -39,14 +39,9 @@ public:
     void leave(int status) { left_with_ = status; }
 
 private:
-    struct Typed {
-        Tick stamp;
-        Key key;
-    };
-
     RealClock& ticks_;
     ScriptPlayback* const record_;
-    std::deque<Typed> typed_;
+    LivePresses presses_;
     bool paused_ = false;
     int left_with_ = -1;  // the status the game is left with, or -1
 };
