@@ -56,7 +56,8 @@ samples "$work/device.raw" | awk '
         for (k = start - 48; k < start; k++) before = before > abs(s[k]) ? before : abs(s[k])
         for (k = start - 1000; k < start - 500; k++) sound_before = sound_before > abs(s[k]) ? sound_before : abs(s[k])
         for (k = stop; k < stop + 48; k++) after = after > abs(s[k]) ? after : abs(s[k])
-        for (k = stop + 500; k < stop + 1000; k++) sound_after = sound_after > abs(s[k]) ? sound_after : abs(s[k])
+        # The tune may rest just after the pause: its level is the loudest of the next quarter second.
+        for (k = stop + 500; k < stop + 12000 && k <= NR; k++) sound_after = sound_after > abs(s[k]) ? sound_after : abs(s[k])
         printf "pause of %d samples: %d before it, %d just before, %d just after, %d after\n", stop - start, sound_before, before, after, sound_after
         if (before * 6 > sound_before || after * 6 > sound_after) { print "the pause is not faded"; exit 1 }
     }' > "$work/pause" || fail "$(cat "$work/pause")"
