@@ -54,9 +54,9 @@ samples "$work/device.raw" | awk '
         }
         if (!found) { print "no pause after loud sound in the device stream"; exit 1 }
         for (k = start - 48; k < start; k++) before = before > abs(s[k]) ? before : abs(s[k])
-        for (k = start - 1000; k < start - 500; k++) sound_before = sound_before > abs(s[k]) ? sound_before : abs(s[k])
+        # The tune may rest near the pause: its level is the loudest of a quarter second on each side.
+        for (k = start - 12000; k < start - 500; k++) if (k >= 1) sound_before = sound_before > abs(s[k]) ? sound_before : abs(s[k])
         for (k = stop; k < stop + 48; k++) after = after > abs(s[k]) ? after : abs(s[k])
-        # The tune may rest just after the pause: its level is the loudest of the next quarter second.
         for (k = stop + 500; k < stop + 12000 && k <= NR; k++) sound_after = sound_after > abs(s[k]) ? sound_after : abs(s[k])
         printf "pause of %d samples: %d before it, %d just before, %d just after, %d after\n", stop - start, sound_before, before, after, sound_after
         if (before * 6 > sound_before || after * 6 > sound_after) { print "the pause is not faded"; exit 1 }
