@@ -18,6 +18,7 @@ std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
         for (int i = 0; i < 2 * segment_cells; ++i) p *= prime;
         return p;
     }();
+    if (memo_.empty()) memo_.resize(segments);
     start_[0] = offset_basis;
     for (; up_to_date_ < segments; ++up_to_date_) {
         const auto s = static_cast<std::size_t>(up_to_date_);

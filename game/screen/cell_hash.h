@@ -35,7 +35,7 @@ private:
 
     mutable std::array<std::uint64_t, segments + 1> start_{};  // the state before each segment
     mutable int up_to_date_ = 0;  // segments whose starting state and the one after it are right
-    mutable std::vector<Segment> memo_ = std::vector<Segment>(segments);
+    mutable std::vector<Segment> memo_;  // made at the first hash: a run that never steps skips it
 };
 
 }  // namespace zumi
