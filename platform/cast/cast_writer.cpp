@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/screen/cp437.h"
+#include "ground/quoted.h"
 
 namespace zumi {
 
@@ -65,7 +66,7 @@ std::string json_string(const std::string& text) {
 
 CastWriter::CastWriter(const std::string& path, Platform& inner, bool colour)
     : path_(path), file_(std::fopen(path.c_str(), "w")), inner_(inner) {
-    if (!file_) throw CastError("cannot create " + path + ": " + std::strerror(errno));
+    if (!file_) throw CastError("cannot create " + escaped(path) + ": " + std::strerror(errno));
     rules_.colours = colour ? 256 : 0;
     std::fputs("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n", file_);
 }

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "ground/quoted.h"
 
 namespace zumi {
 
@@ -25,7 +26,7 @@ constexpr const char* record_prefix = "game-";
 constexpr const char* record_suffix = ".rec";
 
 std::string failure(const std::string& what, const fs::path& path) {
-    return what + " " + path.string() + ": " + std::strerror(errno);
+    return what + " " + escaped(path.string()) + ": " + std::strerror(errno);
 }
 
 // The whole index while it is held: an exclusive lock on a file of its own beside it.

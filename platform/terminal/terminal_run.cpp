@@ -69,7 +69,7 @@ std::string take_locale() {
     else if (std::setlocale(LC_ALL, "") == nullptr && std::setlocale(LC_CTYPE, "") == nullptr) {
         const std::string name = std::getenv(variable);
         if (names_utf8(name))
-            return "the locale " + name + " (" + variable + ") is not installed;\ntry " + variable +
+            return "the locale " + escaped(name) + " (" + variable + ") is not installed;\ntry " + variable +
                    "=C.UTF-8, which every system has";
     }
     if (const std::string_view codeset = nl_langinfo(CODESET); codeset != "UTF-8")
@@ -104,10 +104,10 @@ Ending replay_ending(const std::string& path, const ScriptPlayback& record, cons
                      const TerminalDisplay& display) {
     switch (why) {
         case EndReason::exhausted:
-        case EndReason::limit: return Ending{0, "zumidox: end of the record " + path + '\n', {}};
+        case EndReason::limit: return Ending{0, "zumidox: end of the record " + escaped(path) + '\n', {}};
         case EndReason::desync:
             return Ending{3, {},
-                          "the record " + path + " parts from the game it recorded at player step " +
+                          "the record " + escaped(path) + " parts from the game it recorded at player step " +
                               std::to_string(record.desync_step())};
         default: return Ending{exit_status(why), last_words(screen, why, display), {}};
     }

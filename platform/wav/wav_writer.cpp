@@ -48,12 +48,12 @@ std::array<std::uint8_t, header_bytes> header(std::int64_t samples) {
 
 WavFile::WavFile(const std::string& path, std::int64_t capacity)
     : path_(path), file_(std::fopen(path.c_str(), "wb")), capacity_(capacity) {
-    if (!file_) throw SpeakerError("cannot write " + path + ": " + std::strerror(errno));
+    if (!file_) throw SpeakerError("cannot write " + escaped(path) + ": " + std::strerror(errno));
     const auto h = header(0);
     if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
         const int error = errno;
         std::fclose(file_);
-        throw SpeakerError("cannot write " + path + ": " + std::strerror(error));
+        throw SpeakerError("cannot write " + escaped(path) + ": " + std::strerror(error));
     }
 }
 

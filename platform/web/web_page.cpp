@@ -14,6 +14,7 @@
 #include "game/flow/game.h"
 #include "game/input/keys.h"
 #include "game/screen/cp437.h"
+#include "ground/quoted.h"
 #include "platform/headless/press_schedule.h"
 #include "platform/headless/recorder.h"
 #include "platform/headless/script.h"
@@ -64,9 +65,9 @@ std::unique_ptr<Game> game;
 int replay_status(const std::string& path, const ScriptPlayback& record, EndReason why) {
     switch (why) {
         case EndReason::exhausted:
-        case EndReason::limit: std::cerr << "zumidox: end of the record " << path << '\n'; return 0;
+        case EndReason::limit: std::cerr << "zumidox: end of the record " << escaped(path) << '\n'; return 0;
         case EndReason::desync:
-            std::cerr << "zumidox: the record " << path << " parts from the game it recorded at player step "
+            std::cerr << "zumidox: the record " << escaped(path) << " parts from the game it recorded at player step "
                       << record.desync_step() << '\n';
             return 3;
         default: return exit_status(why);

@@ -81,6 +81,8 @@ steer_until_told() { key Left Right; grep -q 'File too large' err; }
 # The WAV file w has reached the 100 blocks of LIMIT=100.
 wav_at_limit() { [ -e w ] && [ "$(size w)" -ge 102400 ]; }
 
+# A file name that would reset the terminal if a message printed it raw.
+escape_name=$(printf 'e\033cx')
 # name | before (in $d) | start_game's settings and arguments | what is done | status | left on
 # the screen | after (in $d)
 # (The game starts in $d, so that the messages name short paths.)
@@ -92,6 +94,7 @@ terminal_cases=(
 "a record that fails later | : | LIMIT=1 -- --mute --record r '2>err' | title; key 2; wait_until 60 'the record to fail' steer_until_told; key 'C-\\' | 1 | - | grep -qx 'zumidox: cannot write r: File too large' err && [ \$(size r) = 1024 ]"
 "a WAV past the file size limit | : | LIMIT=100 -- --mute --wav w | title; key 2; wait_until 60 'the WAV at its limit' wav_at_limit; key 'C-\\' | 1 | ^zumidox: cannot write w: File too large$ | valid_wav w && [ \$(size w) = 102400 ]"
 "a record cut in a line | head -c 5000 $record > r; cp r r0 | -- --mute --replay r | : | 0 | ^zumidox: end of the record r zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0"
+"a record named with an escape | head -c 5000 $record > $escape_name | -- --mute --replay $escape_name | : | 0 | ^zumidox: end of the record e\\\\x1bcx zumidox: the record e\\\\x1bcx was cut | true"
 )
 for signal in PIPE ALRM USR1 USR2 XCPU VTALRM PROF; do
     # What is left on the screen is the shell's word on the signal: no message of the game's.
