@@ -1,5 +1,7 @@
 #include "ground/program_end.h"
 
+#include <iostream>
+
 namespace zumi {
 
 std::string_view end_message(EndReason why) {
@@ -35,6 +37,11 @@ int exit_status(EndReason why) {
         case EndReason::desync: return 3;
     }
     return 1;
+}
+
+int refuse_start(std::string_view why) {
+    std::cerr << "zumidox: " << why << '\n';
+    return 2;
 }
 
 }  // namespace zumi

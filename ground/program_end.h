@@ -18,6 +18,10 @@ std::string_view end_word(EndReason why);
 // error message, 3 when a script parts from its game (desync).
 int exit_status(EndReason why);
 
+// A start refused (bad options, a malformed script, a file that cannot serve): its reason told
+// on standard error in the program's name, and exit status 2, which is returned.
+int refuse_start(std::string_view why);
+
 [[noreturn]] inline void illegal_function_call() { throw ProgramEnd{EndReason::illegal_function_call}; }
 
 }  // namespace zumi

@@ -6,8 +6,10 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ground/program_end.h"
 #include "platform/history/history.h"
 #include "program/options.h"
 #include "program/runs.h"
@@ -31,12 +33,12 @@ bool open_closed_standard_streams() {
     return output_closed;
 }
 
-// The history's folder, or a message why there is none.
-std::optional<zumi::History> history_or_complain() {
+// The history of the environment's folder, if one is kept.
+std::optional<zumi::History> environment_history() {
     if (const auto folder = zumi::History::folder_from_environment()) return zumi::History(*folder);
-    std::cerr << "zumidox: no history is kept (ZUMIDOX_NO_HISTORY is set, or HOME is not)\n";
     return std::nullopt;
 }
+constexpr std::string_view no_history = "no history is kept (ZUMIDOX_NO_HISTORY is set, or HOME is not)";
 
 }  // namespace
 
@@ -48,8 +50,7 @@ int main(int argc, char** argv) {
     try {
         options = zumi::parse_options(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const zumi::UsageError& e) {
-        std::cerr << "zumidox: " << e.message << "\nTry 'zumidox --help'.\n";
-        return 2;
+        return zumi::refuse_start(e.message + "\nTry 'zumidox --help'.");
     }
     if (output_closed && (options.help || options.version || options.headless || options.history)) {
         std::cerr << "zumidox: standard output is closed: nowhere to write to\n";
@@ -65,19 +66,18 @@ int main(int argc, char** argv) {
     }
     try {
         if (options.history) {
-            const std::optional<zumi::History> history = history_or_complain();
-            if (!history) return 2;
+            const std::optional<zumi::History> history = environment_history();
+            if (!history) return zumi::refuse_start(no_history);
             std::cout << zumi::history_table(history->games());
             return 0;
         }
         if (zumi::names_history_game(options.replay)) {
-            const std::optional<zumi::History> history = history_or_complain();
-            if (!history) return 2;
+            const std::optional<zumi::History> history = environment_history();
+            if (!history) return zumi::refuse_start(no_history);
             options.replay = history->record_of(options.replay).string();
         }
     } catch (const zumi::HistoryError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
+        return zumi::refuse_start(e.what());
     }
     // A cast of a replay is made as fast as a headless run, with no terminal.
     const bool headless = options.headless || !options.cast.empty();

@@ -10,6 +10,7 @@
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
+#include "ground/program_end.h"
 #include "ground/quoted.h"
 #include "platform/cast/cast_writer.h"
 #include "platform/files/run_files.h"
@@ -108,11 +109,9 @@ int run_headless(const Options& options) {
         if (!options.wav.empty()) files.output("--wav", options.wav);
         if (!options.cast.empty()) files.output("--cast", options.cast);
     } catch (const ScriptError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
+        return refuse_start(e.what());
     } catch (const RunFileError& e) {
-        std::cerr << "zumidox: " << e.message << '\n';
-        return 2;
+        return refuse_start(e.message);
     }
     files.begin();
     std::optional<WavSpeaker> wav;
@@ -120,8 +119,7 @@ int run_headless(const Options& options) {
     try {
         if (!options.wav.empty()) wav.emplace(options.wav, options.volume);
     } catch (const SpeakerError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
+        return refuse_start(e.what());
     }
     TraceSink sink;
     NoTrace no_trace;
@@ -136,8 +134,7 @@ int run_headless(const Options& options) {
     try {
         if (!options.cast.empty()) cast.emplace(options.cast, machine, display == Display::colour);
     } catch (const CastError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
+        return refuse_start(e.what());
     }
     std::string failures[2];
     EndReason why{};

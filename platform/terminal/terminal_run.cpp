@@ -16,6 +16,7 @@
 
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
+#include "ground/program_end.h"
 #include "ground/quoted.h"
 #include "platform/files/run_files.h"
 #include "platform/headless/press_schedule.h"
@@ -163,22 +164,18 @@ int run_terminal(const Options& options) {
         try {
             replay = load_script(options.replay, UnfinishedLine::leave_out);
         } catch (const ScriptError& e) {
-            std::cerr << "zumidox: " << e.what() << '\n';
-            return 2;
+            return refuse_start(e.what());
         }
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        std::cerr << "zumidox: the game plays in a terminal, and standard input or output is not one;\n"
-                     "for a run without a terminal, use --headless --script FILE\n";
-        return 2;
+        return refuse_start("the game plays in a terminal, and standard input or output is not one;\n"
+                            "for a run without a terminal, use --headless --script FILE");
     }
     if (const std::string refusal = take_locale(); !refusal.empty()) {
-        std::cerr << "zumidox: " << refusal << '\n';
-        return 2;
+        return refuse_start(refusal);
     }
     if (const char* term = std::getenv("TERM"); term == nullptr || *term == '\0') {
-        std::cerr << "zumidox: TERM is not set; it names the terminal's type, xterm-256color for one\n";
-        return 2;
+        return refuse_start("TERM is not set; it names the terminal's type, xterm-256color for one");
     }
     // Every check that can refuse the start comes before a file is written.
     RunFiles files;
@@ -188,11 +185,9 @@ int run_terminal(const Options& options) {
         if (!options.wav.empty()) files.output("--wav", options.wav);
         if (!options.record.empty()) files.output("--record", options.record);
     } catch (const TerminalError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
+        return refuse_start(e.what());
     } catch (const RunFileError& e) {
-        std::cerr << "zumidox: " << e.message << '\n';
-        return 2;
+        return refuse_start(e.message);
     }
     files.begin();
     // Sound first: a WAV file that cannot be made is told on a terminal still in its normal state.
@@ -203,8 +198,7 @@ int run_terminal(const Options& options) {
     try {
         speakers = open_speakers(SpeakerSetup{!options.mute, options.volume, options.wav, &ticks});
     } catch (const SpeakerError& e) {
-        std::cerr << "zumidox: " << e.what() << '\n';
-        return 2;
+        return refuse_start(e.what());
     }
     std::optional<Recorder> recorder;
     // A record that fails during the game is told at once where that can be seen: not on the
@@ -214,8 +208,7 @@ int run_terminal(const Options& options) {
         try {
             recorder.emplace(options.record);
         } catch (const RecordError& e) {
-            std::cerr << "zumidox: " << e.what() << '\n';
-            return 2;
+            return refuse_start(e.what());
         }
         if (told_at_once)
             recorder->on_failure([](const std::string& error) { std::cerr << "zumidox: " << error << std::endl; });

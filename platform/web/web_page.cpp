@@ -14,6 +14,7 @@
 #include "game/flow/game.h"
 #include "game/input/keys.h"
 #include "game/screen/cp437.h"
+#include "ground/program_end.h"
 #include "ground/quoted.h"
 #include "platform/headless/press_schedule.h"
 #include "platform/headless/recorder.h"
@@ -90,8 +91,7 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
         try {
             replay = load_script(replay_path);
         } catch (const ScriptError& e) {
-            std::cerr << "zumidox: " << e.what() << '\n';
-            return 2;
+            return refuse_start(e.what());
         }
     }
     game.reset();
@@ -105,9 +105,8 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
         try {
             w.recorder.emplace(record_path);
         } catch (const RecordError& e) {
-            std::cerr << "zumidox: " << e.what() << '\n';
             w.running = false;
-            return 2;
+            return refuse_start(e.what());
         }
     }
     Events& listener = w.record ? static_cast<Events&>(*w.record) : *w.recorder;
