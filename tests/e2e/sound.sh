@@ -42,17 +42,22 @@ wait_until 10 "half a second after the pause" grown_by "$resumed_at" 48000
 tmux_ send-keys -t game 'C-\'
 expect_end 131
 
-# The pause is the run of zeros of half a second or more that begins right after loud
-# sound; just before it, and just after it, the sound is faded to a whisper.
+# The pause is the first run of zeros of half a second or more after loud sound (the tune may
+# be resting when it begins); just before it, and just after it, the sound is faded to a whisper.
 samples "$work/device.raw" | awk '
     function abs(v) { return v < 0 ? -v : v }
     { s[NR] = $1 }
     END {
         for (n = 1; n <= NR; n++) {
-            if (s[n] != 0) { if (run >= 24000 && loud > 0 && abs(s[start - 1]) < 2000 && loud + 1000 >= start) { found = 1; stop = n; break } run = 0; if (abs(s[n]) > 8000) loud = n; continue }
+            if (s[n] != 0) { if (run >= 24000 && loud > 0 && abs(s[start - 1]) < 2000) { found = 1; stop = n; break } run = 0; if (abs(s[n]) > 8000) loud = n; continue }
             if (run++ == 0) start = n
+            if (run > longest) { longest = run; longest_start = start; loud_before_longest = loud }
         }
-        if (!found) { print "no pause after loud sound in the device stream"; exit 1 }
+        if (!found) {
+            printf "no pause after loud sound in the device stream: the longest run of zeros, %d samples, ", longest
+            printf "starts at sample %d of %d, after %d; the last loud sample before it is %d\n", longest_start, NR, s[longest_start - 1], loud_before_longest
+            exit 1
+        }
         for (k = start - 48; k < start; k++) before = before > abs(s[k]) ? before : abs(s[k])
         # The tune may rest near the pause: its level is the loudest of a quarter second on each side.
         for (k = start - 12000; k < start - 500; k++) if (k >= 1) sound_before = sound_before > abs(s[k]) ? sound_before : abs(s[k])
