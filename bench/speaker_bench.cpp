@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the speaker costs: the rendering time per second of sound, on the device's path and
 // the WAV file's. Then the device path in real time, through SDL's audio thread (SDL's dummy
 // driver unless SDL_AUDIODRIVER names another), and through SDL's disk driver while every

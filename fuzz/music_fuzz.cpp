@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // play_music on arbitrary bytes. The input is cut at newlines into texts played one after
 // another on one MusicState, as the game plays its tunes, so that settings left by one text
 // reach the next. Every text must end normally or with Illegal function call, queue only

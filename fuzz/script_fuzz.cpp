@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless runs on arbitrary scripts. A text the script reader refuses must be refused
 // with a ScriptError; one it takes is run with a short limit, twice, and both traces must be
 // the same byte for byte, with the time of their lines never falling.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Moments of the game worth telling: the headless trace prints them, a record keeps some.
 // Every method does nothing unless a listener wants it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A key press as the PC keyboard gives it: a character code (0 for an extended key) and a
 // scan code. The break combination is a press of its own.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Several listeners as one: every moment is told to each in turn.
 #include <initializer_list>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a platform gives the game: presses at their ticks, and the wall clock's pace.
 #include <optional>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ground/program_end.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ways the program ends. Each is thrown where it happens and caught once, in the run.
 #include <string_view>

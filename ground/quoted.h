@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A piece of the user's input, fit to stand in a one-line message.
 #include <string>

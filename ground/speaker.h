@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one-voice square-wave tone generator, as the sound queue drives it. Entries are handed
 // over as they are queued, with the tick at which they will start; they never overlap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Virtual time, in ticks of the PC timer's 1193180 Hz input clock.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ground/timeline.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Virtual time, in ticks of the PC timer's 1193180 Hz input clock. This is the one place where
 // time moves on: every delay, poll pass and animation write of the game ends in a step boundary

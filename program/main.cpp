@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // zumidox: the maze game in a terminal, or headless on a script.
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A build without the terminal game: only headless runs.
 #include "ground/program_end.h"
 #include "program/runs.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The two ways to run the program. Each returns the exit status.
 #include "program/options.h"

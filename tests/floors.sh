@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The floors of the tree: ground/ includes nothing of the project above it, game/ includes
 # only ground/ and game/ and no terminal or sound library. Prints every include that breaks
 # them. With --build-without-terminal BUILD_DIR, also builds the game and its headless

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # How fast headless runs go, how quickly the program starts and how much memory a long run
 # takes:
 #   - virtual seconds of play per wall second (x real), median and range over the rounds, for

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Plays one game at medium speed in a detached tmux pane, with no keys pressed, from the board
 # to "Play again???", and prints what the terminal front-end costs and how true its pace is:
 #   CPU time over wall time, bytes written to the terminal per second, and how late the game

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Prints how soon the web page shows its first frame in headless Chromium, over LOADS loads
 # (default 10), each without the browser cache.
 #   tools/bench-web.sh [BUILD_DIR]      the page is built into BUILD_DIR/web (default: build)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the web page into DIR: index.html, its script and style, and zumidox.js with its
 # WebAssembly (which also runs under Node: node DIR/zumidox.js --headless --script FILE).
 # The Emscripten build tree is BUILD_DIR (default: build-web beside this script's folder).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the tree with another C++ compiler, warnings as errors, and runs its tests, all but
 # those that play in real time for long: e2e_play and e2e_record (tmux games of a minute),
 # the SDL device's tests (real-time audio, run alone in the main build) and music_fuzz (which

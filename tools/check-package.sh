@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Makes the Debian package of a built tree and checks it as a Debian maintainer would: a
 # staged `cmake --install`, the package's files and fields, lintian, desktop-file-validate
 # and appstreamcli; then, as root, installs it with dpkg, runs the game and man, removes it

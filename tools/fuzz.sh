@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the fuzzers with clang++ and runs one of them for a bounded time from a small seed
 # corpus. Fails if the fuzzer finds anything.
 #   tools/fuzz.sh music|script [BUILD_DIR]     (default build/fuzz)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages the build, the game and the tests need, when any is missing.
 # With --game, only what building and playing the game needs.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the regression corpus in tests/corpus: games played headless by fixed scripts, each
 turned into a record (the cell hash after every step of the face is checked, as in the
 records the terminal game writes) and stored with its trace, gzipped.

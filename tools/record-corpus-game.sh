@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Records a game in the terminal game itself (in tmux, with fixed keys) into the corpus, as
 # tests/corpus/NAME.script, and its headless trace as NAME.trace.gz. The record is the
 # program's own; its presses fall where the terminal took them, so a new recording differs

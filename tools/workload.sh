@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes a long headless script to standard output, the same one every time:
 #
 #   tools/workload.sh still|random SECONDS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The actor table, the game counters and the rules that move the actors: the player's step,
 // the ghosts' step and what happens when they meet.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading and writing board cells (row, x) on the screen, the only place the board lives.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/actors/board_cells.h"
 #include "game/flow/game.h"
 #include "game/input/numbers.h"

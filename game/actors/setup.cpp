@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/board/glyphs.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"

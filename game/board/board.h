@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The maze with its dots and power pills, and the status line on row 25.
 #include <array>

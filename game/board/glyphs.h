@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the codes on the board mean, and where a board cell lies on the screen.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/board/board.h"
 #include "game/board/glyphs.h"
 #include "game/screen/screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's flow: the title and speed question, the round loop, the end of a game and the
 // replay question, and the run of the whole program around them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/flow/game.h"
 
 #include "game/screen/colours.h"

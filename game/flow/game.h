@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // All the state of one run of the program, made once by the run and shared by the rules.
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/flow/pace.h"
 
 #include "game/flow/game.h"

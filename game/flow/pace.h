@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game clock and the counting delays that set the pace of play.
 #include <cstdint>

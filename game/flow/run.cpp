@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 

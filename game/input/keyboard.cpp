@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/input/keyboard.h"
 
 #include "ground/program_end.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Key traps and their events, the buffer of typed keys, polling and the break flag.
 // Presses arrive from the platform through press(); handlers run only in

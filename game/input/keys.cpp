@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/input/keys.h"
 
 #include <array>

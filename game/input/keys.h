@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The keys of the PC keyboard by name.
 #include <cstdint>

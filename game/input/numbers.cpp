@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/input/numbers.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The time of day as a text, the value a text spells and rounding to a 16-bit integer.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/input/random.h"
 
 namespace zumi {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's 24-bit linear congruential generator.
 #include <cstdint>

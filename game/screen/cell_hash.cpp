@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/cell_hash.h"
 
 #include <algorithm>

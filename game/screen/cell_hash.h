@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The screen's hash, 64-bit FNV-1a over glyph, attribute of every cell, worked out again only
 // where it must be: it is asked for after every step of every actor, and a step changes a

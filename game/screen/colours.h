@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The PC's text colours by name. A foreground of 16 or more blinks.
 namespace zumi::colour {

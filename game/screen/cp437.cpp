@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/cp437.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Code page 437: the glyph each of the 256 codes shows, as Unicode.
 #include <cstdint>

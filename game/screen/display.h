@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The display kind the game finds at start-up, and the PC's equipment byte that tells it.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 25 by 80 text console: the one owner of the cells. The game writes glyphs in the current
 // colours and reads cells back; the board lives here and nowhere else.

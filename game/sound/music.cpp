@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/sound/music.h"
 
 #include <array>

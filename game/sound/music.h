@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The note language of the game's tunes: play_music reads a text left to right, keeps its
 // settings in MusicState for the whole run and hands every note and rest, as it is formed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The queue of sound entries between the game and the speaker, played in timeline time: an
 // entry of d units sounds for d * 2048 ticks, the next starts the moment it ends.

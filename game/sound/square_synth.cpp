@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/sound/square_synth.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The tone generator's square wave, rendered as 48 kHz samples straight from the entries'
 // ticks. Sample n sounds at n / 48000 s of the timeline, and every edge of the square falls at

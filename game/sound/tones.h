@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Single tones and the beep, queued like any note.
 #include "game/sound/sound_queue.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The game's tunes, in the note language of play_music.
 #include <string_view>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/cast/cast_writer.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A game as an asciicast (version 2) file: the 80x25 screen as the terminal game draws it,
 // each change an output event at its virtual time. It watches the game's platform: the game

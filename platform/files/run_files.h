@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The files a run is given, checked before anything is written: outputs that can be made, and
 // no file given for two things. The checks change no file that exists; a file they create is

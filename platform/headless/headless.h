@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The headless machine: presses come from a script at their moments, nothing waits for the
 // wall clock, and every moment worth telling goes to the trace.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The presses of a script, each due from its moment on: a tick, or the end of player step N,
 // or the start of question N, once that moment has come. And the script's side of a run it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A record of a game as it is played: a script that replays it exactly. The display kind, the
 // start time, every press with the tick at which the keyboard side took it, and after every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The script of a headless run: the display kind, the start time, the limit, and the presses
 // and screen dumps with the moments they are due.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // One line of the trace, put together in place and handed to the stream in one write when it
 // goes out of scope: a run prints hundreds of thousands of them, and formatting each number

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/history/history.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The games kept in the player's data folder: each game's record as a file of its own,
 // written as it goes, and a small index of what each record holds. The index is only ever a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/history/summary.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a record says of the games it holds, found by playing it again headless: a record is
 // the whole truth of its games, so the history never keeps anything it could not rebuild.

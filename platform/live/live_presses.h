@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The presses of a game played in real time: the keys typed, each stamped with the tick at
 // which it came, or in a replay a record's, each at its own tick.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/live/live_speaker.h"
 
 #include <algorithm>

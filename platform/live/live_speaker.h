@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The speaker of a real-time device. The game's calls go through a lock-free ring to the
 // device's thread, which renders the timeline a fixed latency behind the clock. The stream

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Where the timeline's ticks fall on the wall clock, for the devices that run in real time:
 // the terminal sleeps until a tick's wall time, the speaker places samples by it. While the

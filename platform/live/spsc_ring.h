@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A fixed ring between one producing and one consuming thread: neither ever waits for the
 // other, takes a lock or allocates.

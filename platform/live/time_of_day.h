@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The local time of day, where a live game starts its clock of the day.
 #include <algorithm>

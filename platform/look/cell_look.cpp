@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/look/cell_look.h"
 
 #include "game/screen/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a cell of the console shows on a character terminal: code page 437 as a Unicode picture,
 // the attribute byte as terminal colours (or as bold and reverse video on a monochrome

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/sdl_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // SDL2, loaded only when the sound device is opened: a run without sound (--version, a
 // headless run, --mute) loads none of SDL's libraries, and a machine without SDL2 plays in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/sdl_speaker.h"
 
 #include <fcntl.h>

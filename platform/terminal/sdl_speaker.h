@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The sound device, through SDL2's audio alone: SDL's audio thread asks a LiveSpeaker for its
 // blocks, placed by the game's real-time clock.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/speaker_devices.h"
 
 #include "platform/terminal/sdl_speaker.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The speakers of a run: the sound device, a WAV file, both or none.
 #include <memory>

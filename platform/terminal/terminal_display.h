@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The console's cells drawn on the terminal of a session: code page 437 as Unicode pictures, the
 // attribute byte as colours (or as bold and reverse video on a monochrome display), blinking

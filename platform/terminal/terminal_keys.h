@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Keys typed at the terminal of a session, read without waiting, as the PC keyboard would give
 // them: the cursor keys in every form a terminal sends them (normal, application mode, with

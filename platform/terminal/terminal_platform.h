@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The timeline's platform in a terminal: the timeline's ticks follow the wall clock. At each
 // wait, the screen's changed cells are drawn and the game sleeps on the terminal until the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal taken over by the game: ncurses on standard input and output, raw keys (Ctrl-C
 // is a key, not a signal), no echo, hidden cursor, the terminal's alternate screen, and stderr

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The terminal's type (TERM): one the game can drive, or the reason why not.
 #include "platform/terminal/terminal_session.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/wav/wav_writer.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the speaker plays, as a 16-bit mono 48 kHz WAV file rendered by ticks: the same calls
 // give the same file, however fast or slow the game ran.

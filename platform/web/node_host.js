@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under Node, zumidox.js is the headless program: it reads the WebAssembly beside it, sees
 // the host's files where they are, and writes its standard output and error as raw bytes.
 if (typeof process === 'object' && process.versions && process.versions.node) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The page around the game: it starts games, hands them the keys, draws the screen whenever
 // the game waits (and at the blink's flips), plays the sound, pauses the game while the tab

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The 80x25 screen on a canvas, cell by cell from the looks the game gives. Box-drawing and
 // block pictures are drawn as shapes so that they join whatever fonts the visitor has; the

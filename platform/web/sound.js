@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The game's speaker through WebAudio: an AudioWorklet plays the samples that the game's own
 // renderer makes at 48 kHz, placed by the timeline; a gain node sets the loudness.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The speaker's device: plays the samples the page renders, asking for more before it runs
 // dry. It keeps no time of its own: the game's renderer places every sample by the timeline.

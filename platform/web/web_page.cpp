@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The game of the web page: what the page's script calls. One game at a time plays; once it
 // has ended, its last screen and the tail of its sound stay until the next one starts.
 #include <emscripten.h>

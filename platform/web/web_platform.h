@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The timeline's platform in a web page: the timeline's ticks follow the browser's clock. At
 // each wait, the game tells the page that the screen may have changed and yields to the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A game made into an asciicast, of a headless run and of a replay: every line is JSON with
 # times that never fall, and asciinema plays it back, in an 80x25 terminal, to the picture of
 # the trace's last screen.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The display kind and the terminal's colours decide how the title's name (colour 14, yellow;
 # bright on a monochrome display) reaches the terminal. --no-blink holds the blinking cells
 # still, underlined; the farewell stays on the normal screen in its colour.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every way out of a game hands the terminal back in its normal state, with the conventional
 # exit status: *Break* (130), Ctrl-\ (131, as SIGQUIT), SIGHUP (129), SIGTERM (143), and a
 # crash, which restores the terminal before the signal ends the program.

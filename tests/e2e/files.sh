@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The files and streams the program is given, case by case as a user meets them: the command
 # line, the files before and after, the exit status and the shape of the message. Each case
 # runs in a folder of its own ($d). A message is at most 79 columns a line and carries no raw

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every terminal game is kept in the data folder: two games leave two records, --history lists
 # them, --replay last plays the second; --no-history and ZUMIDOX_NO_HISTORY keep none.
 source "$(dirname "$0")/lib.sh"

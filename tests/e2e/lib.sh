@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the end-to-end scripts: a private tmux server, one pane that runs the game in a
 # UTF-8 locale on a 256-colour terminal, and waits on what the pane shows. Sourced with the
 # program's path as $1.

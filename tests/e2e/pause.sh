@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The pause: p stops the game's clock and lays a panel with the keys over the board, p again
 # goes on, q at the panel quits with status 0; in a replay too. The line of hints below a
 # screen that has a row to spare, and none in a terminal of 80x25. With --focus-pause, a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One whole game in a 100x30 terminal: the title in its colours with its blinking dot, a pause
 # while the terminal is too small, the speed question, the board and the status line, the face
 # steered by the arrow keys in the forms terminals send, the ghosts taking the three lives, "n"

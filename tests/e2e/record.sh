@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A game recorded in the terminal and played again from its record: headless it is the same
 # game to the farewell, with the screen the terminal showed at "Play again???"; --replay shows
 # that screen again at the game's own pace; a press moved in the record parts from the game.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Where the game cannot play, it says why and ends with status 2 before touching the terminal:
 # no terminal at all, a locale that is not UTF-8 or not installed, TERM unset, a terminal type
 # ncurses does not know or one that cannot place the cursor. (No locale chosen at all is no

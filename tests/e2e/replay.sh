@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A replay the viewer steers: eight times as fast with every check passing, a jump back that
 # shows the earlier game at once, a pause with steps, and speeds by keys.
 source "$(dirname "$0")/lib.sh"

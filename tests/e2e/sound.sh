@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The sound: SDL2 is not linked and loads only for the sound device, never for --version or a
 # headless run; a pause in the middle of a tune (the terminal made too small) fades the device
 # stream out and in again, through SDL's disk driver; after Ctrl-\ the WAV runs to the end.

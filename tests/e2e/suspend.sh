@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ctrl-Z hands the terminal back to the shell that started the game, in the modes it had, and
 # stops the game; fg brings it back where it stood. Neither a suspension nor a SIGSTOP from
 # outside makes the game jump ahead, and a game recorded with pauses and a suspension plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ground/quoted.h"
 
 #include <gtest/gtest.h>

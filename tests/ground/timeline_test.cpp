@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The timeline against a platform that follows a wall clock: where time stands after a wait a
 // key cut short, and the ends the presses call for.
 #include "ground/timeline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A whole game on the headless machine, for tests that drive the rules on a board drawn by
 // hand. Nothing runs until a test calls a rule; the trace collects what the rules tell.

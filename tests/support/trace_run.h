@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Whole runs of the game binary on a script, compared with a trace byte for byte: for the
 // shared examples and the corpus of recorded games.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/flow/pace.h"
 
 #include <gtest/gtest.h>

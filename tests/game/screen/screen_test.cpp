@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/screen/screen.h"
 
 #include <gtest/gtest.h>

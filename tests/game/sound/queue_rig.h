@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A sound queue on a timeline that no key press ever reaches, with everything it tells
 // recorded.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/sound/sound_queue.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/game/sound/square_signal.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Reading sound back: WAV and raw files, levels of single frequencies, and the square's edges
 // and stretches recovered from the samples alone.

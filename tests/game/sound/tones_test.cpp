@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "game/sound/tones.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The corpus of recorded games in tests/corpus, run through the game binary: each trace must
 // come out byte for byte as stored. The traces are kept gzipped; tools/make-corpus.py writes
 // them.

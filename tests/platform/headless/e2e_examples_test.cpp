@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared example scripts, run through the game binary: each trace must come out byte for
 // byte as recorded.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless/press_schedule.h"
 
 #include <gtest/gtest.h>

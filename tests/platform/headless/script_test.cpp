@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless/script.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/headless/trace_line.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history of games: what a record says of its games, and an index that never loses one.
 #include "platform/history/history.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real clock's mapping of ticks to the wall clock when a replay changes its speed or jumps.
 #include "platform/live/real_clock.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real device path, through SDL's own file driver: what leaves for the device against
 // the WAV of the same calls.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whole headless runs with --wav: the file against the entries the run played.
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The box-drawing pictures as the page draws them, at several scales: each arm reaches its
 // edge of the cell with as many lines as it has (so neighbours join), and the lines inside

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // The page in headless Chromium, served from a local server: the title, a game at medium
 // speed, the face steered, the sound running after the first key, keys the browser would

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // How soon the page shows its first frame: loads it a number of times in headless Chromium
 // and prints the time from the start of loading to the first drawing of the screen.

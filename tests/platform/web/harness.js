@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 'use strict';
 // What the page's test and its benchmark share: a local server for the page's folder, and
 // Debian's chromium in headless mode with a fresh profile.

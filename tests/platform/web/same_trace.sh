@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The WebAssembly program under Node against the native one, on one script: the same trace,
 # byte for byte, and the same exit status.
 set -uo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The page as a visitor downloads it: every file of DIR gzipped, each and in all, against a
 # limit in bytes.
 set -euo pipefail
