@@ -15,7 +15,7 @@
 #include "game/flow/game.h"
 #include "ground/speaker.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 
 namespace {
 

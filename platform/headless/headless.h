@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "ground/events.h"
-#include "platform/headless/press_schedule.h"
-#include "platform/headless/script.h"
+#include "platform/records/press_schedule.h"
+#include "platform/records/script.h"
 #include "platform/headless/trace_line.h"
 #include "ground/timeline.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/recorder.h"
+#include "platform/records/recorder.h"
 #include "platform/history/summary.h"
 
 namespace zumi {

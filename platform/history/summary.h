@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "ground/tick.h"
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 
 namespace zumi {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "ground/platform.h"
-#include "platform/headless/press_schedule.h"
+#include "platform/records/press_schedule.h"
 
 namespace zumi {
 

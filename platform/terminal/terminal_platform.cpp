@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/headless/press_schedule.h"
+#include "platform/records/press_schedule.h"
 #include "game/input/keyboard.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_display.h"

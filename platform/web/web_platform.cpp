@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "game/input/keys.h"
-#include "platform/headless/press_schedule.h"
+#include "platform/records/press_schedule.h"
 
 namespace zumi {
 

@@ -15,7 +15,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 #include "ground/speaker.h"
 
 namespace zumi::fixture {

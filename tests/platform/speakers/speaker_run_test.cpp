@@ -15,7 +15,7 @@
 #include "game/flow/game.h"
 #include "platform/headless/headless.h"
 #include "platform/live/real_clock.h"
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 #include "platform/terminal/speaker_devices.h"
 #include "game/sound/square_synth.h"
 #include "tests/game/sound/square_signal.h"

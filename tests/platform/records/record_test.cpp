@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Games recorded on the headless machine and played back from their records: the same game
 // again, or a desync where the record no longer fits the game.
-#include "platform/headless/recorder.h"
+#include "platform/records/recorder.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ground/events.h"
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 #include "ground/timeline.h"
 
 namespace zumi {

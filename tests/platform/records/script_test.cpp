@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 
 #include <gtest/gtest.h>
 

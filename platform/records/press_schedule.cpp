@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/headless/press_schedule.h"
+#include "platform/records/press_schedule.h"
 
 #include <algorithm>
 #include <utility>

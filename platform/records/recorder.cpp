@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "platform/headless/recorder.h"
+#include "platform/records/recorder.h"
 
 #include <cerrno>
 #include <cstring>
 
 #include "game/flow/game.h"
 #include "ground/quoted.h"
-#include "platform/headless/script.h"
+#include "platform/records/script.h"
 
 namespace zumi {
 
