@@ -2,19 +2,21 @@
 # SPDX-License-Identifier: MIT
 # How fast headless runs go, how quickly the program starts and how much memory a long run
 # takes:
-#   - virtual seconds of play per wall second (x real), median and range over the rounds, for
-#     an hour and a day with nobody steering and with random arrows (tools/workload.sh), for
-#     the longest recorded game of tests/corpus/ and for the longest shared example;
-#   - the start of `--version` and of a headless run of an empty script against /bin/true,
-#     timed in the same loop;
-#   - the peak resident memory of the day-long runs.
+#   - the CPU time (user + system) of whole runs of the program, each paired with a run of the
+#     floor build (A B A B ...): the same game whose trace leaves out its P, G and S lines,
+#     built here into BUILD_DIR/floor for comparison only. Medians of the CPU times, of the
+#     speed (virtual seconds of play per CPU second) and of the pairs' ratios, for an hour and
+#     a day with nobody steering and with random arrows (tools/workload.sh), the corpus's
+#     longest recorded game and the longest shared example;
+#   - the wall time of a start of `--version` and of an empty headless run, each paired with
+#     /bin/true, and what they take beyond it;
+#   - the peak resident memory of the long runs.
 #
 #   tools/bench-headless.sh [BUILD_DIR] [ROUNDS]
 #
-# BUILD_DIR defaults to build/, ROUNDS to 5. The rounds take turns over the workloads, so that
-# a busy moment of the machine does not fall on one workload alone. A workload is taken from
-# tests/corpus/ when it is there, then from ../shared/examples/; one found nowhere is said to
-# be missing. Prints figures only; it fails when the binary is missing or a run is refused.
+# BUILD_DIR defaults to build/, ROUNDS to 5. A workload is taken from tests/corpus/ when it is
+# there, then from ../shared/examples/; one found nowhere is said to be missing. Prints
+# figures only; it fails when the binary is missing or a run is refused.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +28,18 @@ bin=$build/zumidox
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+
+# The floor build: configured once, brought up to date at every call.
+floor_dir=$build/floor
+floor=$floor_dir/zumidox
+echo "bench-headless: building the floor build in $floor_dir" >&2
+if [ ! -f "$floor_dir/CMakeCache.txt" ]; then
+  cmake -S "$root" -B "$floor_dir" -DCMAKE_BUILD_TYPE=Release -DZUMIDOX_TERMINAL=OFF \
+        -DBUILD_TESTING=OFF -DZUMIDOX_TRACE_FLOOR=ON > "$tmp/floor.log" 2>&1 ||
+    { cat "$tmp/floor.log" >&2; echo "bench-headless: the floor build cannot be configured" >&2; exit 1; }
+fi
+cmake --build "$floor_dir" --target zumidox -j4 > "$tmp/floor.log" 2>&1 ||
+  { cat "$tmp/floor.log" >&2; echo "bench-headless: the floor build failed" >&2; exit 1; }
 
 # The place of a workload: the corpus first, then the shared examples, then a generated one.
 find_workload() {
@@ -60,15 +74,13 @@ for name in "${names[@]}"; do
   fi
 done
 
-# Wall microseconds of one run of the command, read from bash's clock (no process of its own).
-micros() {
-  local start=${EPOCHREALTIME/./}
-  "$@" > /dev/null 2>&1 || true
-  echo $(( ${EPOCHREALTIME/./} - start ))
-}
-median() { sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
-lowest() { sort -n | head -1; }
-highest() { sort -n | tail -1; }
+# One run of the command, its output thrown away: "wall user system" in seconds, from the
+# shell's own accounting of the finished child.
+TIMEFORMAT='%3R %3U %3S'
+timed() { { time "$@" > /dev/null 2>&1; } 2>&1 || true; }
+cpu_ms() { timed "$@" | awk '{ printf "%.0f\n", ($2 + $3) * 1000 }'; }
+wall_us() { timed "$@" | awk '{ printf "%.0f\n", $1 * 1e6 }'; }
+median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
 
 # One run of each for the figures of its trace; a refused script stops the benchmark.
 declare -A ticks ends
@@ -82,45 +94,65 @@ for script in "${workloads[@]}"; do
   ends[$script]=$(awk '$1 == "END" { print $3 }' "$tmp/trace")
 done
 
-# The start-up loop: each round times a batch of each command in turn.
+# The pairs: in each round, every workload by the program then by the floor build.
+for ((round = 0; round < rounds; round++)); do
+  for script in "${workloads[@]}"; do
+    name=$tmp/$(basename "$script")
+    a=$(cpu_ms "$bin" --headless --script "$script")
+    b=$(cpu_ms "$floor" --headless --script "$script")
+    echo "$a" >> "$name.program"
+    echo "$b" >> "$name.floor"
+    awk -v a="$a" -v b="$b" 'BEGIN { print (b > 0 ? a / b : "inf") }' >> "$name.ratio"
+  done
+done
+
+echo "Headless speed: CPU time of whole runs, trace to /dev/null; x real = virtual s per CPU s"
+printf '%-18s %9s %8s %9s %8s %9s %8s %7s\n' workload "virtual s" end "CPU ms" "x real" "floor ms" \
+  "x real" "ratio"
+for script in "${workloads[@]}"; do
+  name=$tmp/$(basename "$script")
+  awk -v name="$(basename "$script" .script)" -v tick="${ticks[$script]}" -v end="${ends[$script]}" \
+      -v a="$(median < "$name.program")" -v b="$(median < "$name.floor")" \
+      -v ratio="$(median < "$name.ratio")" 'BEGIN {
+    virtual = tick / 1193180
+    printf "%-18s %9.1f %8s %9d %8s %9d %8s %7.2f\n", name, virtual, end, a,
+           (a > 0 ? sprintf("%.0f", virtual / (a / 1000)) : "-"), b,
+           (b > 0 ? sprintf("%.0f", virtual / (b / 1000)) : "-"), ratio
+  }'
+done
+echo "(medians of $rounds pairs; ratio: the program's CPU over the floor build's, pair by pair;"
+echo " goal: at most 2 for hour-random)"
+
+# The start-up: each command paired with /bin/true, in batches of runs.
 batch=20
 empty=$tmp/empty.script
 : > "$empty"
-starts=("/bin/true" "$bin --version" "$bin --headless --script $empty")
-start_names=("/bin/true" "--version" "empty headless run")
-
+starts=("$bin --version" "$bin --headless --script $empty")
+start_names=("--version" "empty headless run")
+batch_us() {
+  local total=0 j
+  for ((j = 0; j < batch; j++)); do total=$(( total + $(wall_us "$@") )); done
+  echo $(( total / batch ))
+}
 for ((round = 0; round < rounds; round++)); do
-  for script in "${workloads[@]}"; do
-    micros "$bin" --headless --script "$script" >> "$tmp/$(basename "$script").times"
-  done
   for i in "${!starts[@]}"; do
-    total=0
-    for ((j = 0; j < batch; j++)); do total=$(( total + $(micros ${starts[$i]}) )); done
-    echo $(( total / batch )) >> "$tmp/start-$i.times"
+    a=$(batch_us ${starts[$i]})
+    b=$(batch_us /bin/true)
+    echo "$a" >> "$tmp/start-$i.program"
+    echo "$b" >> "$tmp/start-$i.true"
+    awk -v a="$a" -v b="$b" 'BEGIN { print a / b; print a - b > "/dev/stderr" }' \
+      >> "$tmp/start-$i.ratio" 2>> "$tmp/start-$i.beyond"
   done
 done
-
-echo "Headless speed: x real = virtual seconds per wall second, trace to /dev/null"
-printf '%-18s %10s %8s %10s %8s  %s\n' workload "virtual s" end "wall ms" "x real" "range"
-for script in "${workloads[@]}"; do
-  times=$tmp/$(basename "$script").times
-  awk -v name="$(basename "$script" .script)" -v tick="${ticks[$script]}" -v end="${ends[$script]}" \
-      -v med="$(median < "$times")" -v lo="$(lowest < "$times")" -v hi="$(highest < "$times")" 'BEGIN {
-    virtual = tick / 1193180
-    printf "%-18s %10.1f %8s %10.1f %8.0f  %.0f-%.0f\n", name, virtual, end, med / 1000,
-           virtual / (med / 1e6), virtual / (hi / 1e6), virtual / (lo / 1e6)
-  }'
-done
-echo "(median and range of $rounds rounds; goal for the hours: x real >= 30000)"
 
 echo
-echo "Start-up: wall time of one run, median of $rounds rounds of $batch runs each"
-base=$(median < "$tmp/start-0.times")
+echo "Start-up: wall time of one run, paired with /bin/true (median of $rounds rounds of $batch runs)"
 for i in "${!starts[@]}"; do
-  times=$tmp/start-$i.times
-  awk -v name="${start_names[$i]}" -v med="$(median < "$times")" -v lo="$(lowest < "$times")" \
-      -v hi="$(highest < "$times")" -v base="$base" 'BEGIN {
-    printf "%-20s %7.2f ms (%.2f-%.2f)  %5.2f x /bin/true\n", name, med / 1000, lo / 1000, hi / 1000, med / base
+  awk -v name="${start_names[$i]}" -v a="$(median < "$tmp/start-$i.program")" \
+      -v b="$(median < "$tmp/start-$i.true")" -v ratio="$(median < "$tmp/start-$i.ratio")" \
+      -v beyond="$(median < "$tmp/start-$i.beyond")" 'BEGIN {
+    printf "%-20s %6.2f ms, /bin/true %5.2f ms: %+.2f ms, %4.2f x\n", name, a / 1000, b / 1000,
+           beyond / 1000, ratio
   }'
 done
 echo "(goal: --version and the empty run within 2 x /bin/true)"
@@ -129,7 +161,7 @@ echo
 echo "Peak memory (maximum resident set size)"
 if [ -x /usr/bin/time ]; then
   for script in "${workloads[@]}"; do
-    case "$(basename "$script")" in day-*) ;; *) continue ;; esac
+    case "$(basename "$script")" in hour-* | day-*) ;; *) continue ;; esac
     kb=$(/usr/bin/time -f %M "$bin" --headless --script "$script" 2>&1 > /dev/null | tail -1)
     awk -v name="$(basename "$script" .script)" -v kb="$kb" -v size="$(wc -c < "$script")" 'BEGIN {
       printf "%-14s %6.1f MB (script %.1f MB)\n", name, kb / 1024, size / 1048576

@@ -9,6 +9,14 @@
 
 namespace zumi {
 
+namespace {
+#ifdef ZUMIDOX_TRACE_FLOOR
+constexpr bool step_lines = false;  // the floor build's trace: no P, G or S lines
+#else
+constexpr bool step_lines = true;
+#endif
+}  // namespace
+
 HeadlessMachine::HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record)
     : out_(trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
 
@@ -86,6 +94,7 @@ void HeadlessMachine::print_state(TraceLine& line, const Game& game) {
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
+    if constexpr (!step_lines) return;
     TraceLine(out_) << "S " << t << ' ' << units << ' ' << hz;
 }
 
@@ -101,7 +110,7 @@ void HeadlessMachine::question_answered(Tick t, Question question, char answer) 
 }
 
 void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
-    {
+    if constexpr (step_lines) {
         TraceLine line(out_);
         line << "P " << t << ' ' << step << ' ';
         print_state(line, game);
@@ -112,6 +121,7 @@ void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
 }
 
 void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Game& game) {
+    if constexpr (!step_lines) return;
     TraceLine line(out_);
     line << "G " << t << ' ' << player_step << ' ' << k << ' ';
     print_state(line, game);
