@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/actors/board_cells.h"
 #include "game/flow/game.h"
-#include "game/input/numbers.h"
+#include "game/actors/numbers.h"
 #include "game/sound/tones.h"
 #include "game/sound/tunes.h"
 

@@ -2,7 +2,7 @@
 #include "game/board/glyphs.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"
-#include "game/input/numbers.h"
+#include "game/actors/numbers.h"
 
 namespace zumi {
 

@@ -10,7 +10,7 @@
 #include "ground/events.h"
 #include "ground/timeline.h"
 #include "game/input/keyboard.h"
-#include "game/input/random.h"
+#include "game/state/random.h"
 #include "game/screen/display.h"
 #include "game/screen/screen.h"
 #include "game/sound/music.h"

@@ -1,10 +1,25 @@
 // SPDX-License-Identifier: MIT
 #include "game/flow/pace.h"
 
+#include <cstdio>
+
 #include "game/flow/game.h"
-#include "game/input/numbers.h"
 
 namespace zumi {
+
+std::int64_t rounded_seconds(std::int64_t hundredths) {
+    return hundredths / 100 + (hundredths % 100 >= 50 ? 1 : 0);
+}
+
+std::string time_of_day(std::int64_t hundredths) {
+    std::int64_t seconds = rounded_seconds(hundredths);
+    const auto h = static_cast<int>(seconds / 3600);
+    seconds %= 3600;
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, static_cast<int>(seconds / 60),
+                  static_cast<int>(seconds % 60));
+    return text;
+}
 
 std::int16_t clock_units(const Game& game) {
     // The fields of the time of day as hh:mm:ss shows them, each at its weight.

@@ -3,7 +3,7 @@
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "game/flow/pace.h"
-#include "game/input/numbers.h"
+#include "game/actors/numbers.h"
 #include "game/screen/colours.h"
 #include "game/sound/tunes.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "game/actors/actors.h"
-#include "game/input/numbers.h"
+#include "game/actors/numbers.h"
 #include "tests/support/rig.h"
 
 namespace zumi {

@@ -4,15 +4,31 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "game/input/numbers.h"
 #include "tests/support/rig.h"
 
 namespace zumi {
 namespace {
 
 using namespace fixture;
+
+TEST(TimeOfDay, RoundsHundredthsToTheNearestSecondWithoutWrappingTheHour) {
+    struct Case {
+        std::int64_t hundredths;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {clock_time(9, 5, 7, 49), "09:05:07"},     {clock_time(9, 5, 7, 50), "09:05:08"},
+        {clock_time(9, 59, 59, 50), "10:00:00"},   {clock_time(23, 59, 59, 49), "23:59:59"},
+        {clock_time(23, 59, 59, 50), "24:00:00"},  {clock_time(0, 0, 0, 0), "00:00:00"},
+        {clock_time(10, 59, 59, 99), "11:00:00"},  {clock_time(12, 0, 0, 0), "12:00:00"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(time_of_day(c.hundredths), c.text) << c.hundredths;
+    }
+}
 
 constexpr Tick seconds(double s) { return static_cast<Tick>(s * 1193180); }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/input/random.h"
+#include "game/state/random.h"
 
 namespace zumi {
 

@@ -1,27 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "game/input/numbers.h"
+#include "game/actors/numbers.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "ground/program_end.h"
 
 namespace zumi {
-
-std::int64_t rounded_seconds(std::int64_t hundredths) {
-    return hundredths / 100 + (hundredths % 100 >= 50 ? 1 : 0);
-}
-
-std::string time_of_day(std::int64_t hundredths) {
-    std::int64_t seconds = rounded_seconds(hundredths);
-    const auto h = static_cast<int>(seconds / 3600);
-    seconds %= 3600;
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", h, static_cast<int>(seconds / 60),
-                  static_cast<int>(seconds % 60));
-    return text;
-}
 
 double numeric_value(std::string_view text) {
     std::size_t i = 0;
