@@ -37,6 +37,8 @@ public:
     int take_presses(Tick t, KeyInput& keyboard) override;
     bool presses_exhausted() const override;
     std::optional<EndReason> run_end() const override;
+    // The player step whose hash parted from the script's, after a desync.
+    std::uint64_t desync_step() const { return playback_.desync_step(); }
 
     void sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) override;
     void sound_stopped(Tick t) override;

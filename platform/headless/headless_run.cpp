@@ -12,10 +12,10 @@
 #include "game/flow/flow.h"
 #include "game/flow/game.h"
 #include "ground/program_end.h"
-#include "ground/quoted.h"
 #include "platform/cast/cast_writer.h"
 #include "platform/files/run_files.h"
 #include "platform/headless/headless.h"
+#include "platform/records/replay_end.h"
 #include "platform/wav/wav_writer.h"
 #include "program/runs.h"
 
@@ -100,7 +100,7 @@ int run_headless(const Options& options) {
     RunFiles files;
     try {
         if (replay) {
-            script = load_script(options.replay, UnfinishedLine::leave_out);
+            script = load_record(options.replay);
             files.input("--replay", options.replay);
         } else {
             script = load_script(options.script);
@@ -129,7 +129,7 @@ int run_headless(const Options& options) {
     const Display display = script.display;
     const Tick limit = script.limit;
     const std::int64_t start = script.start_hundredths;
-    const int cut_in_line = script.cut_in_line;
+    const std::string cut = replay ? cut_notice(options.replay, script) : std::string();
     HeadlessMachine machine(std::move(script), trace, replay);
     std::optional<CastWriter> cast;
     try {
@@ -157,10 +157,14 @@ int run_headless(const Options& options) {
         return 1;
     }
     failures[0] = wav ? wav->finish(end) : std::string();
-    if (cut_in_line != 0)
-        std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << cut_in_line
-                  << "; it plays to the line before\n";
+    if (!cut.empty()) std::cerr << "zumidox: " << cut << '\n';
     int status = exit_status(why);
+    if (replay) {
+        // A cast is quiet at the record's end; where the record parts from its game is told.
+        const ReplayEnd ending = replay_end(options.replay, why, machine.desync_step());
+        if (ending.parted) std::cerr << "zumidox: " << ending.message << '\n';
+        status = ending.status;
+    }
     for (const std::string& failure : failures) {
         if (failure.empty()) continue;
         std::cerr << "zumidox: " << failure << '\n';

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "ground/quoted.h"
+#include "platform/records/replay_end.h"
 
 namespace zumi {
 
@@ -117,7 +118,7 @@ std::vector<std::string> record_names(const fs::path& folder) {
 
 std::optional<HistoryEntry> entry_of(const fs::path& folder, const std::string& name) {
     try {
-        return HistoryEntry{name, *record_date(name), summarize(load_script((folder / name).string()))};
+        return HistoryEntry{name, *record_date(name), summarize(load_record((folder / name).string()))};
     } catch (const ScriptError&) {
         return std::nullopt;  // not a record, or one still being written: its game adds it at its end
     }

@@ -23,6 +23,7 @@
 #include "platform/records/press_schedule.h"
 #include "ground/listeners.h"
 #include "platform/records/recorder.h"
+#include "platform/records/replay_end.h"
 #include "platform/history/history.h"
 #include "platform/live/time_of_day.h"
 #include "program/runs.h"
@@ -101,18 +102,14 @@ std::string last_words(const Screen& screen, EndReason why, const TerminalDispla
     return words;
 }
 
-// How a replay ends: as its game did, at the end of its record, or where it parts from it.
+// How a replay ends, told where the player looks: the end of the record on the screen left
+// behind, a record that parts from its game on standard error.
 Ending replay_ending(const std::string& path, const ScriptPlayback& record, const Screen& screen, EndReason why,
                      const TerminalDisplay& display) {
-    switch (why) {
-        case EndReason::exhausted:
-        case EndReason::limit: return Ending{0, "zumidox: end of the record " + escaped(path) + '\n', {}};
-        case EndReason::desync:
-            return Ending{3, {},
-                          "the record " + escaped(path) + " parts from the game it recorded at player step " +
-                              std::to_string(record.desync_step())};
-        default: return Ending{exit_status(why), last_words(screen, why, display), {}};
-    }
+    const ReplayEnd end = replay_end(path, why, record.desync_step());
+    if (end.parted) return Ending{end.status, {}, end.message};
+    if (!end.message.empty()) return Ending{end.status, "zumidox: " + end.message + '\n', {}};
+    return Ending{end.status, last_words(screen, why, display), {}};
 }
 
 // A game in the terminal: a new one, recorded by each of `recorders`, or the recorded game of
@@ -163,7 +160,7 @@ int run_terminal(const Options& options) {
     std::optional<Script> replay;
     if (!options.replay.empty()) {
         try {
-            replay = load_script(options.replay, UnfinishedLine::leave_out);
+            replay = load_record(options.replay);
         } catch (const ScriptError& e) {
             return refuse_start(e.what());
         }
@@ -242,9 +239,8 @@ int run_terminal(const Options& options) {
     // Where the game could not start, that is the news; no word on the sound then.
     if (const std::string reason = speakers->silence_reason(); !reason.empty() && ending.started)
         std::cerr << "zumidox: " << reason << '\n';
-    if (replay && replay->cut_in_line != 0)
-        std::cerr << "zumidox: the record " << escaped(options.replay) << " was cut in line " << replay->cut_in_line
-                  << "; it plays to the line before\n";
+    if (const std::string cut = replay ? cut_notice(options.replay, *replay) : std::string(); !cut.empty())
+        std::cerr << "zumidox: " << cut << '\n';
     if (const std::string why = kept.finish(); !why.empty()) std::cerr << "zumidox: " << why << '\n';
     // A file that could not be written is a failure, whatever the game's end. A game stopped
     // at once (Ctrl-\, a signal, a quit at the pause) ends where the clock stands.

@@ -16,9 +16,9 @@
 #include "game/input/keys.h"
 #include "game/screen/cp437.h"
 #include "ground/program_end.h"
-#include "ground/quoted.h"
 #include "platform/records/press_schedule.h"
 #include "platform/records/recorder.h"
+#include "platform/records/replay_end.h"
 #include "platform/records/script.h"
 #include "platform/live/live_speaker.h"
 #include "platform/live/time_of_day.h"
@@ -63,17 +63,11 @@ struct WebGame {
 std::unique_ptr<WebGame> web_game;
 std::unique_ptr<Game> game;
 
-// How a replay ends: as its game did, at the end of its record, or where it parts from it.
+// How a replay ends: its status, and what is told of it on the page's console.
 int replay_status(const std::string& path, const ScriptPlayback& record, EndReason why) {
-    switch (why) {
-        case EndReason::exhausted:
-        case EndReason::limit: std::cerr << "zumidox: end of the record " << escaped(path) << '\n'; return 0;
-        case EndReason::desync:
-            std::cerr << "zumidox: the record " << escaped(path) << " parts from the game it recorded at player step "
-                      << record.desync_step() << '\n';
-            return 3;
-        default: return exit_status(why);
-    }
+    const ReplayEnd end = replay_end(path, why, record.desync_step());
+    if (!end.message.empty()) std::cerr << "zumidox: " << end.message << '\n';
+    return end.status;
 }
 
 }  // namespace
@@ -90,10 +84,11 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
     std::optional<Script> replay;
     if (*replay_path != '\0') {
         try {
-            replay = load_script(replay_path);
+            replay = load_record(replay_path);
         } catch (const ScriptError& e) {
             return refuse_start(e.what());
         }
+        if (const std::string cut = cut_notice(replay_path, *replay); !cut.empty()) std::cerr << "zumidox: " << cut << '\n';
     }
     game.reset();
     web_game = std::make_unique<WebGame>(replay ? &*replay : nullptr);

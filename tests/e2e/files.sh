@@ -51,6 +51,7 @@ headless_cases=(
 "a volume with a space | : | zumidox --headless --script $game --volume ' 5' | 2 | ^zumidox: --volume takes a number from 0 to 100, not \" 5\" Try 'zumidox --help'\.$ | true"
 "a volume with a sign | : | zumidox --headless --script $game --volume=+5 | 2 | ^zumidox: --volume takes a number from 0 to 100, not \"\+5\" Try | true"
 "an empty WAV name | : | zumidox --headless --script $game --wav '' | 2 | ^zumidox: --wav takes a file name, not an empty one Try | true"
+"a cast of a record that parts from its game | awk '/ expect / && ++n == 3 { \$4 = \"0000000000000000\" } { print }' $record > r | zumidox --replay r --cast c | 3 | ^zumidox: the record r parts from the game it recorded at player step 3$ | [ -s c ]"
 "a record cut in a line | head -c 5000 $record > r; cp r r0 | zumidox --replay r --cast c | 0 | ^zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0 && [ -s c ]"
 )
 

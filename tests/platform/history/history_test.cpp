@@ -156,6 +156,16 @@ TEST_F(HistoryTest, GamesEndingAtOnceAllStayInTheIndex) {
     for (const fs::path& record : records) EXPECT_NE(text.find(record.filename().string()), std::string::npos);
 }
 
+TEST_F(HistoryTest, ARecordCutByACrashIsListedUpToItsCut) {
+    History history(folder_);
+    const std::string whole = fast_game;
+    const fs::path cut = write_record("game-20261220-101000-1.rec", whole.substr(0, whole.size() - 4));
+    const std::vector<HistoryEntry> games = history.games();
+    ASSERT_EQ(files(games), std::vector<std::string>{cut.filename()});
+    EXPECT_EQ(games[0].summary.games, 1);
+    EXPECT_EQ(history.record_of("last"), cut);
+}
+
 TEST_F(HistoryTest, ARecordWithNoGameIsNotKept) {
     History history(folder_);
     const fs::path quit_at_title = write_record("game-20261220-101000-1.rec", "at 500 press f1\n");
