@@ -26,10 +26,10 @@
 #include <vector>
 
 #include "platform/live/real_clock.h"
-#include "platform/live/live_speaker.h"
-#include "platform/terminal/sdl_library.h"
-#include "platform/terminal/speaker_devices.h"
-#include "platform/wav/wav_writer.h"
+#include "platform/sound/live_speaker.h"
+#include "platform/sound/sdl_library.h"
+#include "platform/sound/speaker_devices.h"
+#include "platform/sound/wav_writer.h"
 
 namespace {
 

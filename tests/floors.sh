@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The floors of the tree: ground/ includes nothing of the project above it, game/ includes
-# only ground/ and game/ and no terminal or sound library. Prints every include that breaks
-# them. With --build-without-terminal BUILD_DIR, also builds the game and its headless
-# program with the terminal platform left out and finding neither ncursesw nor SDL2.
+# only ground/ and game/ and no terminal or sound library, and only platform/sound/ includes
+# SDL2. Prints every include that breaks them. With --build-without-terminal BUILD_DIR, also
+# builds the game and its headless program with the terminal platform left out and finding
+# neither ncursesw nor SDL2.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,6 +21,7 @@ broken=$(
     includes ground "$libraries"
     includes game "$project_folder(platform|program)/"
     includes game "$libraries"
+    includes platform 'SDL' | grep -v '^platform/sound/' || true
 )
 if [ -n "$broken" ]; then
     echo "FAIL: includes that reach up a floor or into a platform library:" >&2

@@ -16,7 +16,7 @@
 #include "platform/files/run_files.h"
 #include "platform/headless/headless.h"
 #include "platform/records/replay_end.h"
-#include "platform/wav/wav_writer.h"
+#include "platform/sound/wav_writer.h"
 #include "program/runs.h"
 
 namespace zumi {

@@ -11,7 +11,7 @@
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_display.h"
 #include "platform/terminal/terminal_session.h"
-#include "platform/terminal/speaker_devices.h"
+#include "platform/sound/speaker_devices.h"
 
 namespace zumi {
 

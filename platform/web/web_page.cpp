@@ -20,7 +20,7 @@
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
 #include "platform/records/script.h"
-#include "platform/live/live_speaker.h"
+#include "platform/sound/live_speaker.h"
 #include "platform/live/time_of_day.h"
 #include "platform/look/cell_look.h"
 #include "platform/web/web_platform.h"

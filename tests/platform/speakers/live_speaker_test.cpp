@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/live/live_speaker.h"
+#include "platform/sound/live_speaker.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "tests/game/sound/square_signal.h"
+#include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
 namespace {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "platform/live/real_clock.h"
-#include "platform/terminal/sdl_speaker.h"
-#include "platform/terminal/speaker_devices.h"
-#include "platform/wav/wav_writer.h"
-#include "game/sound/square_synth.h"
-#include "tests/game/sound/square_signal.h"
+#include "platform/sound/sdl_speaker.h"
+#include "platform/sound/speaker_devices.h"
+#include "platform/sound/wav_writer.h"
+#include "platform/sound/square_synth.h"
+#include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
 namespace {

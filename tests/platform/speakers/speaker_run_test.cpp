@@ -16,9 +16,9 @@
 #include "platform/headless/headless.h"
 #include "platform/live/real_clock.h"
 #include "platform/records/script.h"
-#include "platform/terminal/speaker_devices.h"
-#include "game/sound/square_synth.h"
-#include "tests/game/sound/square_signal.h"
+#include "platform/sound/speaker_devices.h"
+#include "platform/sound/square_synth.h"
+#include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
 namespace {

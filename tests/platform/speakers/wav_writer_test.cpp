@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/wav/wav_writer.h"
+#include "platform/sound/wav_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/terminal/speaker_devices.h"
-#include "tests/game/sound/square_signal.h"
+#include "platform/sound/speaker_devices.h"
+#include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
 namespace {

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "ground/speaker.h"
-#include "platform/live/spsc_ring.h"
-#include "game/sound/square_synth.h"
+#include "platform/sound/spsc_ring.h"
+#include "platform/sound/square_synth.h"
 
 namespace zumi {
 

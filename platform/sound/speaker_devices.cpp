@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/speaker_devices.h"
+#include "platform/sound/speaker_devices.h"
 
-#include "platform/terminal/sdl_speaker.h"
-#include "platform/wav/wav_writer.h"
+#include "platform/sound/sdl_speaker.h"
+#include "platform/sound/wav_writer.h"
 
 namespace zumi {
 

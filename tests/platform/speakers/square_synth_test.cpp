@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/sound/square_synth.h"
+#include "platform/sound/square_synth.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <numbers>
 #include <vector>
 
-#include "tests/game/sound/square_signal.h"
+#include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
 namespace {

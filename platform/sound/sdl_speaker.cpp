@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/sdl_speaker.h"
+#include "platform/sound/sdl_speaker.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/live/real_clock.h"
-#include "platform/terminal/sdl_library.h"
+#include "platform/sound/sdl_library.h"
 
 namespace zumi {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ground/speaker.h"
-#include "game/sound/square_synth.h"
+#include "platform/sound/square_synth.h"
 
 namespace zumi {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/sdl_library.h"
+#include "platform/sound/sdl_library.h"
 
 #include <dlfcn.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/game/sound/square_signal.h"
+#include "tests/platform/speakers/square_signal.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 
 #include <unistd.h>
 
-#include "game/sound/square_synth.h"
+#include "platform/sound/square_synth.h"
 
 namespace zumi::testing {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/live/live_speaker.h"
+#include "platform/sound/live_speaker.h"
 #include "ground/speaker.h"
 
 namespace zumi {

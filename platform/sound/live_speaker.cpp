@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/live/live_speaker.h"
+#include "platform/sound/live_speaker.h"
 
 #include <algorithm>
 #include <cmath>

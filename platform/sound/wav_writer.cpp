@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/wav/wav_writer.h"
+#include "platform/sound/wav_writer.h"
 
 #include <sys/stat.h>
 

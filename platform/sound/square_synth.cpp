@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/sound/square_synth.h"
+#include "platform/sound/square_synth.h"
 
 #include <algorithm>
 #include <array>

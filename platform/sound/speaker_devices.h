@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ground/speaker.h"
-#include "platform/wav/wav_writer.h"
+#include "platform/sound/wav_writer.h"
 
 namespace zumi {
 
