@@ -7,12 +7,14 @@
 #include <string>
 
 #include "platform/terminal/terminal_session.h"
+#include "platform/view/fitted_rows.h"
 
 namespace zumi {
 
 namespace {
 
-int top_row(int rows) { return std::max(0, (rows - Screen::rows) / 2); }
+// The first terminal row of a screen shown in `lines` rows.
+int top_row(int rows, int lines) { return std::max(0, (rows - lines) / 2); }
 int left_column(int columns) { return std::max(0, (columns - Screen::columns) / 2); }
 
 // The panel in bright white on blue: bold and reverse video on a monochrome display.
@@ -26,7 +28,7 @@ const char* capability(const char* name) {
 
 }  // namespace
 
-void lay_panel(std::array<Cell, Screen::rows * Screen::columns>& cells, const std::vector<std::string>& lines) {
+void lay_panel(ScreenCells& cells, const std::vector<std::string>& lines) {
     std::size_t text_width = 0;
     for (const std::string& line : lines) text_width = std::max(text_width, line.size());
     // A frame, and a blank column on each side of the text and a blank row above and below it.
@@ -66,28 +68,41 @@ TerminalDisplay::TerminalDisplay(TerminalSession& session, bool colour, bool ste
     if (colours_ > 0) start_color();
 }
 
-bool TerminalDisplay::fits() const {
-    return session_.rows() >= Screen::rows && session_.columns() >= Screen::columns;
+std::optional<TerminalDisplay::Frame> TerminalDisplay::frame(const Screen& screen) const {
+    if (session_.columns() < Screen::columns) return std::nullopt;
+    Frame frame{cells_of(screen), {}};
+    if (!panel_.empty()) lay_panel(frame.cells, panel_);
+    const std::optional<RowsLeftOut> left_out = rows_left_out(frame.cells, session_.rows());
+    if (!left_out) return std::nullopt;
+    frame.left_out = *left_out;
+    return frame;
 }
 
-void TerminalDisplay::draw(const Screen& screen, bool blink_shown) {
-    if (!fits()) return;
+bool TerminalDisplay::fits(const Screen& screen) const { return frame(screen).has_value(); }
+
+bool TerminalDisplay::draw(const Screen& screen, bool blink_shown) {
+    const std::optional<Frame> frame = this->frame(screen);
+    if (!frame) return false;
+    const int lines = Screen::rows - static_cast<int>(frame->left_out.count());
+    if (lines != lines_) {
+        // The screen stands centred anew: what was drawn around it must go.
+        repaint();
+        lines_ = lines;
+    }
     const LookRules rules{colours_, blink_shown, screen.intense_backgrounds(), steady_};
-    const int top = top_row(session_.rows());
+    const int top = top_row(session_.rows(), lines);
     const int left = left_column(session_.columns());
-    std::array<Cell, Screen::rows * Screen::columns> cells;
-    for (int r = 1; r <= Screen::rows; ++r)
-        for (int c = 1; c <= Screen::columns; ++c) cells[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)] = screen.cell(r, c);
-    if (!panel_.empty()) lay_panel(cells, panel_);
     bool changed = stale_;
-    if (stale_) draw_hint();
+    if (stale_) draw_hint(top + lines);
     blinking_ = false;
+    int line = 0;
     for (int r = 1; r <= Screen::rows; ++r) {
+        if (frame->left_out.test(static_cast<std::size_t>(r - 1))) continue;
         for (int c = 1; c <= Screen::columns; ++c) {
-            const Cell& cell = cells[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)];
+            const Cell& cell = frame->cells[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)];
             blinking_ = blinking_ || ((cell.attribute & blink_bit) != 0 && !steady_);
             const CellLook look = cell_look(cell, rules);
-            CellLook& shown = shown_[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)];
+            CellLook& shown = shown_[static_cast<std::size_t>(line * Screen::columns + c - 1)];
             if (!stale_ && look == shown) continue;
             shown = look;
             changed = true;
@@ -99,18 +114,21 @@ void TerminalDisplay::draw(const Screen& screen, bool blink_shown) {
             const wchar_t text[2] = {static_cast<wchar_t>(look.picture), L'\0'};
             cchar_t glyph;
             setcchar(&glyph, text, attributes, static_cast<short>(std::max(pair, 0)), nullptr);
-            mvwadd_wch(stdscr, top + r - 1, left + c - 1, &glyph);
+            mvwadd_wch(stdscr, top + line, left + c - 1, &glyph);
         }
+        ++line;
     }
     stale_ = false;
     if (changed) {
         wnoutrefresh(stdscr);
         doupdate();
     }
+    return true;
 }
 
 void TerminalDisplay::repaint() {
     stale_ = true;
+    lines_ = 0;
     werase(stdscr);
     clearok(curscr, TRUE);
 }
@@ -124,8 +142,7 @@ void TerminalDisplay::set_hint(std::string hint) {
     stale_ = true;
 }
 
-void TerminalDisplay::draw_hint() {
-    const int row = top_row(session_.rows()) + Screen::rows;
+void TerminalDisplay::draw_hint(int row) {
     if (row >= session_.rows()) return;
     // A shorter line over a longer one leaves nothing of it.
     wmove(stdscr, row, 0);

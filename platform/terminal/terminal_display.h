@@ -4,9 +4,11 @@
 // attribute byte as colours (or as bold and reverse video on a monochrome display), blinking
 // done here at the VGA's rate, or not at all on a steady display. Over the cells the display
 // may lay a panel of its own (the pause), and below them, where the terminal has a row to
-// spare, a line of hints; neither touches the game's cells. Only cells that look different
+// spare, a line of hints; neither touches the game's cells. A terminal of fewer than 25 rows
+// shows the screen less rows that carry nothing. Only cells that look different
 // from the last drawing go out.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@
 
 #include "game/screen/screen.h"
 #include "platform/look/cell_look.h"
+#include "platform/view/fitted_rows.h"
 
 namespace zumi {
 
@@ -21,7 +24,7 @@ class TerminalSession;
 
 // A framed box around `lines` (a title, centred, then a column of lines), centred on the 80
 // by 25 cells, in the panel's colours.
-void lay_panel(std::array<Cell, Screen::rows * Screen::columns>& cells, const std::vector<std::string>& lines);
+void lay_panel(ScreenCells& cells, const std::vector<std::string>& lines);
 
 class TerminalDisplay {
 public:
@@ -29,10 +32,12 @@ public:
     // steady: blinking cells do not blink.
     TerminalDisplay(TerminalSession& session, bool colour, bool steady);
 
-    // True when the terminal holds the whole 80 by 25 screen.
-    bool fits() const;
+    // True when the terminal holds the screen as it stands, with its panel: 80 columns, and
+    // 25 rows less rows that carry nothing.
+    bool fits(const Screen& screen) const;
     // Draws the cells whose look changed; the screen stands centred in a larger terminal.
-    void draw(const Screen& screen, bool blink_shown);
+    // False, with nothing drawn, when the screen does not fit.
+    bool draw(const Screen& screen, bool blink_shown);
     // Some cell blinks, as of the last drawing.
     bool blinking() const { return blinking_; }
     // The terminal's contents are unknown (a new size): the next drawing repaints everything.
@@ -50,14 +55,21 @@ public:
     std::string in_colour(std::string_view text, std::uint8_t attribute) const;
 
 private:
-    void draw_hint();
+    // The cells as they are drawn (the panel laid over the game's) and the rows left out.
+    struct Frame {
+        ScreenCells cells;
+        RowsLeftOut left_out;
+    };
+    std::optional<Frame> frame(const Screen& screen) const;
+    void draw_hint(int row);
 
     TerminalSession& session_;
     int colours_;
     bool steady_;
-    std::array<CellLook, Screen::rows * Screen::columns> shown_{};
+    std::array<CellLook, Screen::rows * Screen::columns> shown_{};  // by terminal line and column
     std::vector<std::string> panel_;
     std::string hint_;
+    int lines_ = 0;  // the terminal rows the screen took at the last drawing
     bool stale_ = true;
     bool blinking_ = false;
 };

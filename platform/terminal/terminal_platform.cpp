@@ -51,14 +51,25 @@ void TerminalPlatform::attach(const Screen& screen) {
 }
 
 void TerminalPlatform::fit_to_size() {
-    const bool fits = display_.fits();
-    if (fits == too_small_) {
-        if (fits) ticks_.resume();
-        else ticks_.pause();
-    }
+    const bool was_too_small = too_small_;
+    display_.repaint();
+    take_fit();
+    if (too_small_ && was_too_small) display_.show_too_small();  // at its new size
+}
+
+void TerminalPlatform::take_fit() {
+    const bool fits = display_.fits(*screen_);
+    if (fits != too_small_) return;
     too_small_ = !fits;
-    if (too_small_) display_.show_too_small();
-    else display_.repaint();
+    if (too_small_) {
+        ticks_.pause();
+        display_.show_too_small();
+    } else {
+        // Grown back: the game goes on when the player says so.
+        hold(true);
+        ticks_.resume();
+        display_.repaint();
+    }
 }
 
 void TerminalPlatform::hold(bool held, bool panel) {
@@ -214,6 +225,7 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
     forgive_unseen(seen_);
     for (;;) {
         look_at_terminal();
+        take_fit();
         if (too_small_) {
             sleep(std::nullopt);
             continue;

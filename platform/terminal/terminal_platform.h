@@ -77,7 +77,10 @@ private:
     // Signals, a new size and the keys typed since the last look.
     void look_at_terminal();
     void take_key(const TypedKey& typed);
+    // A new size: the screen drawn anew, or the message that it does not fit.
     void fit_to_size();
+    // Whether the screen as it stands fits; a change either way pauses the game.
+    void take_fit();
     void hold(bool held, bool panel = true);
     void show_panel();
     // A key of the viewer of a replay.

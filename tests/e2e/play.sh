@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # One whole game in a 100x30 terminal: the title in its colours with its blinking dot, a pause
-# while the terminal is too small, the speed question, the board and the status line, the face
-# steered by the arrow keys in the forms terminals send, the ghosts taking the three lives, "n"
-# at "Play again???" and the farewell left on the normal screen.
+# while the terminal is too small and the pause panel once it is large again, the speed
+# question, the board and the status line, the face steered by the arrow keys in the forms
+# terminals send, the ghosts taking the three lives, "n" at "Play again???" and the farewell
+# left on the normal screen.
 source "$(dirname "$0")/lib.sh"
 
 start_game 100 30 --mute
@@ -25,9 +26,16 @@ pane | grep -q 'This one is 60x20' || fail "the pause does not tell the size the
 sleep 2  # the length of the pause
 resumed=$(now_ms)
 tmux_ resize-window -t game -x 100 -y 30
+# Grown back, the game waits for the player: two captures a second apart show the same panel.
+wait_for '║ +Paused +║'
+held=$(pane -e)
+sleep 1  # the interval tested
+[ "$(pane -e)" = "$held" ] || fail "the game went on by itself once the terminal was large enough"
+pane_shows '║ +Paused +║' || fail "the pause panel is gone"
+tmux_ send-keys -t game p
 wait_for 'Z U M I'
 after=$(column_of ☻ 14)
-running_ms=$(( paused - seen_before + $(now_ms) - resumed ))
+running_ms=$(( paused - seen_before + $(now_ms) - resumed ))  # the held second counts as running: a bound
 [ "$after" -gt 0 ] && [ $((before - after)) -le $((running_ms / 30 + 2)) ] \
     || fail "the face went from column $before to $after over a pause, running for $running_ms ms"
 

@@ -37,6 +37,8 @@ wait_for 'needs a terminal of 80x25'
 paused_at=$(raw_size)
 wait_until 10 "a second of the device stream in the pause" grown_by "$paused_at" 96000
 tmux_ resize-window -t game -x 80 -y 25
+wait_for 'Paused'  # grown back, the game waits for the player
+tmux_ send-keys -t game p
 wait_for 'Z U M I'
 resumed_at=$(raw_size)
 wait_until 10 "half a second after the pause" grown_by "$resumed_at" 48000
