@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "ground/speaker.h"
 #include "platform/headless/headless.h"
 #include "platform/records/script.h"

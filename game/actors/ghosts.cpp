@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/actors/board_cells.h"
-#include "game/flow/game.h"
-#include "game/flow/pace.h"
+#include "game/state/game.h"
+#include "game/state/pace.h"
 #include "game/actors/numbers.h"
 
 namespace zumi {

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "game/actors/board_cells.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "game/actors/numbers.h"
 #include "game/sound/tones.h"
 #include "game/sound/tunes.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "ground/events.h"
+#include "game/events/events.h"
 #include "ground/program_end.h"
 
 namespace zumi {

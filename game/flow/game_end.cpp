@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
-#include "game/flow/pace.h"
+#include "game/state/game.h"
+#include "game/state/pace.h"
 #include "game/screen/colours.h"
 #include "game/sound/tones.h"
 #include "game/sound/tunes.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/actors/actors.h"
+#include "game/state/game.h"
 
 namespace zumi {
 

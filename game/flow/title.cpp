@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "game/board/glyphs.h"
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
-#include "game/flow/pace.h"
+#include "game/state/game.h"
+#include "game/state/pace.h"
 #include "game/actors/numbers.h"
 #include "game/screen/colours.h"
 #include "game/sound/tunes.h"

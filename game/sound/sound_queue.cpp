@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/sound/sound_queue.h"
 
-#include "ground/events.h"
+#include "game/events/events.h"
 #include "ground/program_end.h"
 #include "game/input/keyboard.h"
 #include "ground/speaker.h"

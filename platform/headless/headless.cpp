@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/flow/game.h"
 #include "game/screen/cp437.h"
 
 namespace zumi {
@@ -81,8 +80,8 @@ void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
     TraceLine(out_) << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column();
 }
 
-void HeadlessMachine::print_state(TraceLine& line, const Game& game) {
-    const Actors& a = game.actors;
+void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
+    const Actors& a = report.actors;
     line << a.lives << ' ' << a.dots_left << ' ' << a.round_clock_base;
     for (int i = player; i <= last_ghost; ++i) {
         const Actor& r = a[i];
@@ -90,7 +89,7 @@ void HeadlessMachine::print_state(TraceLine& line, const Game& game) {
              << ',' << r.want_dx << ',' << r.colour << ','
              << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
     }
-    line << ' ' << std::string_view(hash_text(game.screen.hash()));
+    line << ' ' << std::string_view(hash_text(report.screen.hash()));
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
@@ -109,22 +108,22 @@ void HeadlessMachine::question_answered(Tick t, Question question, char answer) 
     TraceLine(out_) << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer;
 }
 
-void HeadlessMachine::player_step_ended(Tick t, int step, const Game& game) {
+void HeadlessMachine::player_step_ended(Tick t, int step, const StepReport& report) {
     if constexpr (step_lines) {
         TraceLine line(out_);
         line << "P " << t << ' ' << step << ' ';
-        print_state(line, game);
+        print_state(line, report);
     }
-    playback_.player_step_ended(t, step, game);
+    playback_.player_step_ended(t, step, report);
     if (playback_.run_end()) return;  // the run ends right after the step's P line
     print_screens_at(When::Kind::player_step, static_cast<std::uint64_t>(step), t);
 }
 
-void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Game& game) {
+void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const StepReport& report) {
     if constexpr (!step_lines) return;
     TraceLine line(out_);
     line << "G " << t << ' ' << player_step << ' ' << k << ' ';
-    print_state(line, game);
+    print_state(line, report);
 }
 
 void HeadlessMachine::encounter_decided(Tick t, bool eaten) {

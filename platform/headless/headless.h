@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "ground/events.h"
+#include "game/events/events.h"
 #include "platform/records/press_schedule.h"
 #include "platform/records/script.h"
 #include "platform/headless/trace_line.h"
@@ -44,8 +44,8 @@ public:
     void sound_stopped(Tick t) override;
     void question_polling(Tick t, Question question) override;
     void question_answered(Tick t, Question question, char answer) override;
-    void player_step_ended(Tick t, int step, const Game& game) override;
-    void ghost_step_ended(Tick t, int player_step, int k, const Game& game) override;
+    void player_step_ended(Tick t, int step, const StepReport& report) override;
+    void ghost_step_ended(Tick t, int player_step, int k, const StepReport& report) override;
     void encounter_decided(Tick t, bool eaten) override;
     void win_started(Tick t) override;
     void replay_started(Tick t) override;
@@ -59,7 +59,7 @@ private:
     // A pN or qN moment has come: its screens are printed.
     void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
-    void print_state(TraceLine& line, const Game& game);
+    void print_state(TraceLine& line, const StepReport& report);
     static std::vector<Dump> dumps_of(const std::vector<When>& screens);
 
     std::ostream& out_;

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "ground/program_end.h"
 #include "platform/cast/cast_writer.h"
 #include "platform/files/run_files.h"

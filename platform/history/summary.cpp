@@ -5,8 +5,8 @@
 
 #include "game/board/board.h"
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
-#include "ground/listeners.h"
+#include "game/state/game.h"
+#include "game/events/listeners.h"
 #include "ground/speaker.h"
 #include "platform/headless/headless.h"
 
@@ -27,8 +27,8 @@ public:
         dots_ = 0;
         if (summary_.games == 1) summary_.speed = answer;
     }
-    void player_step_ended(Tick, int, const Game& game) override {
-        dots_ = total_dots - std::clamp<int>(game.actors.dots_left, 0, total_dots);
+    void player_step_ended(Tick, int, const StepReport& report) override {
+        dots_ = total_dots - std::clamp<int>(report.actors.dots_left, 0, total_dots);
         if (dots_ > summary_.dots) {
             summary_.dots = dots_;
             summary_.speed = speed_;

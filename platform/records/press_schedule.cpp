@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "game/flow/game.h"
 #include "game/input/keyboard.h"
 
 namespace zumi {
@@ -72,12 +71,12 @@ ScriptPlayback::ScriptPlayback(Script script, bool ends_with_record)
         std::stable_sort(expects_.begin(), expects_.end(), by_step);
 }
 
-void ScriptPlayback::player_step_ended(Tick, int step, const Game& game) {
+void ScriptPlayback::player_step_ended(Tick, int step, const StepReport& report) {
     const auto n = static_cast<std::uint64_t>(step);
     last_step_ = n;
     while (next_expect_ < expects_.size() && expects_[next_expect_].step <= n) {
         const Expect& e = expects_[next_expect_++];
-        if (e.step == n && e.hash != game.screen.hash()) {
+        if (e.step == n && e.hash != report.screen.hash()) {
             // A record made by another version of the game: stop before it plays another game.
             desync_step_ = n;
             end_ = EndReason::desync;

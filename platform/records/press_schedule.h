@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "ground/events.h"
+#include "game/events/events.h"
 #include "platform/records/script.h"
 #include "ground/timeline.h"
 
@@ -63,7 +63,7 @@ public:
     std::optional<EndReason> run_end() const { return end_; }
 
     // Calls for a desync end when the step's hash is not one the script expects.
-    void player_step_ended(Tick t, int step, const Game& game) override;
+    void player_step_ended(Tick t, int step, const StepReport& report) override;
     void question_polling(Tick t, Question question) override;
 
     // How many questions have started polling.

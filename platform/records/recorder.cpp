@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "ground/quoted.h"
 #include "platform/records/script.h"
 
@@ -46,8 +46,8 @@ void Recorder::attach(Game& game, Display display, std::int64_t start_hundredths
     });
 }
 
-void Recorder::player_step_ended(Tick, int step, const Game& game) {
-    line("at p" + std::to_string(step) + " expect " + hash_text(game.screen.hash()));
+void Recorder::player_step_ended(Tick, int step, const StepReport& report) {
+    line("at p" + std::to_string(step) + " expect " + hash_text(report.screen.hash()));
 }
 
 void Recorder::line(const std::string& text) {

@@ -11,9 +11,11 @@
 #include <string>
 
 #include "game/screen/display.h"
-#include "ground/events.h"
+#include "game/events/events.h"
 
 namespace zumi {
+
+struct Game;
 
 struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -31,7 +33,7 @@ public:
     // keeps every press the game's keyboard takes from now on.
     void attach(Game& game, Display display, std::int64_t start_hundredths);
 
-    void player_step_ended(Tick t, int step, const Game& game) override;
+    void player_step_ended(Tick t, int step, const StepReport& report) override;
 
     // The first write that failed ("cannot write FILE: reason"), or empty. Writing stops there.
     const std::string& error() const { return error_; }

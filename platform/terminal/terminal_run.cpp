@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "ground/program_end.h"
 #include "ground/quoted.h"
 #include "platform/files/run_files.h"
 #include "platform/records/press_schedule.h"
-#include "ground/listeners.h"
+#include "game/events/listeners.h"
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
 #include "platform/history/history.h"

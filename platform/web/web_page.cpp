@@ -12,7 +12,7 @@
 #include <string>
 
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "game/input/keys.h"
 #include "game/screen/cp437.h"
 #include "ground/program_end.h"

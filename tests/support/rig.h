@@ -13,7 +13,7 @@
 #include "game/actors/actors.h"
 #include "game/actors/board_cells.h"
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "platform/headless/headless.h"
 #include "platform/records/script.h"
 #include "ground/speaker.h"
@@ -43,6 +43,7 @@ struct Rig {
     Screen& screen() { return game.screen; }
     Actors& actors() { return game.actors; }
     Actor& actor(int i) { return game.actors[i]; }
+    StepReport step_report() const { return {game.actors, game.screen}; }
 
     Script script;
     std::ostringstream trace;

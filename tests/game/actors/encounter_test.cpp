@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/actors/actors.h"
-#include "game/flow/pace.h"
+#include "game/state/pace.h"
 #include "game/screen/cp437.h"
 #include "tests/support/rig.h"
 

@@ -8,7 +8,7 @@
 
 #include "game/board/board.h"
 #include "game/board/glyphs.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "game/screen/cp437.h"
 #include "game/screen/screen.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "game/board/board.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "game/screen/cp437.h"
 #include "game/screen/screen.h"
 

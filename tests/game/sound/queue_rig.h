@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ground/events.h"
+#include "game/events/events.h"
 #include "ground/timeline.h"
 #include "game/input/keyboard.h"
 #include "game/sound/music.h"

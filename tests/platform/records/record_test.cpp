@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ground/listeners.h"
+#include "game/events/listeners.h"
 #include "tests/support/rig.h"
 
 namespace zumi {
@@ -30,7 +30,7 @@ struct Cut {};
 class Cutter final : public Events {
 public:
     explicit Cutter(int at) : at_(at) {}
-    void player_step_ended(Tick, int step, const Game&) override {
+    void player_step_ended(Tick, int step, const StepReport&) override {
         if (step == at_) throw Cut{};
     }
 
@@ -258,7 +258,7 @@ TEST(Record, AWriteThatFailsLaterIsToldAtOnceAndKept) {
         recorder.on_failure([&](const std::string& error) { told.push_back(error); });
         Rig rig;
         recorder.attach(rig.game, Display::colour, 0);
-        for (int step = 1; step <= 5; ++step) recorder.player_step_ended(0, step, rig.game);
+        for (int step = 1; step <= 5; ++step) recorder.player_step_ended(0, step, rig.step_report());
         EXPECT_EQ(recorder.error(), "cannot write " + path + ": File too large");
     }
     setrlimit(RLIMIT_FSIZE, &before);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/flow/flow.h"
-#include "game/flow/game.h"
+#include "game/state/game.h"
 #include "platform/headless/headless.h"
 #include "platform/live/real_clock.h"
 #include "platform/records/script.h"

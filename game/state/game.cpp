@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/flow/game.h"
+#include "game/state/game.h"
 
 #include "game/screen/colours.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "game/flow/pace.h"
+#include "game/state/pace.h"
 
 #include <cstdio>
 
-#include "game/flow/game.h"
+#include "game/state/game.h"
 
 namespace zumi {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "game/flow/pace.h"
+#include "game/state/pace.h"
 
 #include <gtest/gtest.h>
 

@@ -4,15 +4,20 @@
 // Every method does nothing unless a listener wants it.
 #include <cstdint>
 
+#include "game/board/actor_table.h"
+#include "game/screen/screen.h"
 #include "ground/program_end.h"
 #include "ground/timeline.h"
 
 namespace zumi {
 
-struct Game;
-class Screen;
-
 enum class Question { speed, replay };
+
+// What a listener may read at the end of a step: the actor table and the screen (its hash).
+struct StepReport {
+    const Actors& actors;
+    const Screen& screen;
+};
 
 class Events {
 public:
@@ -21,8 +26,8 @@ public:
     virtual void sound_stopped(Tick) {}
     virtual void question_polling(Tick, Question) {}
     virtual void question_answered(Tick, Question, char /*answer*/) {}
-    virtual void player_step_ended(Tick, int /*step*/, const Game&) {}
-    virtual void ghost_step_ended(Tick, int /*player_step*/, int /*k*/, const Game&) {}
+    virtual void player_step_ended(Tick, int /*step*/, const StepReport&) {}
+    virtual void ghost_step_ended(Tick, int /*player_step*/, int /*k*/, const StepReport&) {}
     virtual void encounter_decided(Tick, bool /*eaten*/) {}
     virtual void win_started(Tick) {}
     virtual void replay_started(Tick) {}

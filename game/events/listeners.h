@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ground/events.h"
+#include "game/events/events.h"
 
 namespace zumi {
 
@@ -25,11 +25,11 @@ public:
     void question_answered(Tick t, Question q, char answer) override {
         for (Events* e : all_) e->question_answered(t, q, answer);
     }
-    void player_step_ended(Tick t, int step, const Game& game) override {
-        for (Events* e : all_) e->player_step_ended(t, step, game);
+    void player_step_ended(Tick t, int step, const StepReport& report) override {
+        for (Events* e : all_) e->player_step_ended(t, step, report);
     }
-    void ghost_step_ended(Tick t, int player_step, int k, const Game& game) override {
-        for (Events* e : all_) e->ghost_step_ended(t, player_step, k, game);
+    void ghost_step_ended(Tick t, int player_step, int k, const StepReport& report) override {
+        for (Events* e : all_) e->ghost_step_ended(t, player_step, k, report);
     }
     void encounter_decided(Tick t, bool eaten) override {
         for (Events* e : all_) e->encounter_decided(t, eaten);

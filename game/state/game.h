@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "game/actors/actors.h"
+#include "game/board/actor_table.h"
 #include "game/board/board.h"
-#include "ground/events.h"
+#include "game/events/events.h"
 #include "ground/timeline.h"
 #include "game/input/keyboard.h"
 #include "game/state/random.h"
