@@ -39,6 +39,14 @@ std::optional<zumi::History> environment_history() {
     if (const auto folder = zumi::History::folder_from_environment()) return zumi::History(*folder);
     return std::nullopt;
 }
+
+// In the form GNU programs use: name and version, copyright, licence, warranty.
+constexpr std::string_view version_text =
+    "zumidox " ZUMIDOX_VERSION "\n"
+    "Copyright (C) 2026 The ZUMI-DOX developers.\n"
+    "License MIT: the Expat licence <https://spdx.org/licenses/MIT.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
 constexpr std::string_view no_history = "no history is kept (ZUMIDOX_NO_HISTORY is set, or HOME is not)";
 
 }  // namespace
@@ -62,7 +70,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::cout << "zumidox " << ZUMIDOX_VERSION << '\n';
+        std::cout << version_text;
         return 0;
     }
     try {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Makes the Debian package of a built tree and checks it as a Debian maintainer would: a
-# staged `cmake --install`, the package's files and fields, lintian, desktop-file-validate
-# and appstreamcli; then, as root, installs it with dpkg, runs the game and man, removes it
+# staged `cmake --install`, the program's hardening, the package's files and fields, that it
+# is the same made under another umask, lintian --pedantic, desktop-file-validate and
+# appstreamcli; then, as root, installs it with dpkg, runs the game and man, removes it
 # and looks for anything left behind.
 #   tools/check-package.sh BUILD_DIR
 # Exit status 0 when everything passed, 1 on a fault, 77 when a part could not run (it says
@@ -21,14 +22,18 @@ step() { echo "== $*"; }
 for tool in dpkg dpkg-deb dpkg-shlibdeps; do
   command -v $tool >/dev/null || not_run "$tool not found: this is not a Debian system"
 done
-for tool in lintian desktop-file-validate appstreamcli objdump man; do
+for tool in lintian desktop-file-validate appstreamcli objdump man hardening-check; do
   command -v $tool >/dev/null || fail "$tool not found; run tools/install-deps.sh"
 done
 
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 terminal=$(cache_value ZUMIDOX_TERMINAL)
 programdir=$(cache_value ZUMIDOX_INSTALL_PROGRAMDIR)
-version=$("$build/zumidox" --version | sed -n 's/^zumidox //p')
+hardening=$(cache_value ZUMIDOX_HARDENING)
+static_runtime=$(cache_value ZUMIDOX_STATIC_RUNTIME)
+name=zumidox
+[ "$terminal" = ON ] || name=zumidox-headless
+version=$("$build/zumidox" --version | sed -n '1s/^zumidox //p')
 [ -n "$version" ] || fail "$build/zumidox --version does not say its version"
 rm -rf "$work"
 mkdir -p "$work"
@@ -38,12 +43,13 @@ expected_files() {
   {
     echo "$1/$programdir/zumidox"
     echo "$1/share/man/man6/zumidox.6.gz"
-    echo "$1/share/doc/zumidox/copyright"
-    echo "$1/share/doc/zumidox/changelog.gz"
+    echo "$1/share/doc/$name/copyright"
+    echo "$1/share/doc/$name/changelog.gz"
     if [ "$terminal" = ON ]; then
       echo "$1/share/applications/org.zumidox.zumidox.desktop"
       echo "$1/share/metainfo/org.zumidox.zumidox.metainfo.xml"
       echo "$1/share/icons/hicolor/scalable/apps/zumidox.svg"
+      echo "$1/share/icons/hicolor/48x48/apps/zumidox.png"
     fi
   } | sort
 }
@@ -56,12 +62,30 @@ DESTDIR=$work/stage cmake --install "$build" --prefix /opt/zumidox >/dev/null
 staged=$(cd "$work/stage" && find . -type f | sed 's/^\.//' | sort)
 same_lists "the staged files" "$(expected_files /opt/zumidox)" "$staged"
 
-step "cpack -G DEB"
-cpack --config "$build/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1 ||
-  { cat "$work/cpack.log" >&2; fail "cpack failed"; }
-deb=$work/deb/zumidox_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || { ls "$work/deb" >&2; fail "no $(basename "$deb")"; }
+step "the program's hardening"
+if [ "$hardening" = ON ]; then
+  # Control flow protection needs a C library built for it, which Debian 12's is not.
+  hardening-check --nocfprotection "$build/zumidox" || fail "the program lacks hardening"
+else
+  echo "(built with -DZUMIDOX_HARDENING=OFF: not checked)"
+fi
+
+[ "$static_runtime" = OFF ] || not_run "built with -DZUMIDOX_STATIC_RUNTIME=ON: a .deb uses the shared C++ runtime"
+# make_deb UMASK DIR: the package made by cpack under that umask.
+make_deb() {
+  (umask "$1" && cpack --config "$build/CPackConfig.cmake" -G DEB -B "$2") >"$work/cpack.log" 2>&1 ||
+    { cat "$work/cpack.log" >&2; fail "cpack failed"; }
+}
+step "cpack -G DEB, under umask 022 and 002"
+make_deb 022 "$work/deb"
+deb_name=${name}_${version}_$(dpkg --print-architecture).deb
+deb=$work/deb/$deb_name
+[ -f "$deb" ] || { ls "$work/deb" >&2; fail "no $deb_name"; }
 echo "$deb"
+make_deb 002 "$work/deb-002"
+cmp "$deb" "$work/deb-002/$deb_name" || fail "the packages made under umask 022 and 002 differ"
+members=$(ar t "$deb" | tr '\n' ' ')
+[ "$members" = "debian-binary control.tar.xz data.tar.xz " ] || fail "the package's members are $members"
 
 step "the package's files and fields"
 [ "$programdir" = games ] || fail "the package is made with ZUMIDOX_INSTALL_PROGRAMDIR=games, not $programdir"
@@ -85,16 +109,17 @@ if [ "$terminal" = ON ]; then
     [[ $recommends == *libsdl2-2.0-0* ]] || fail "the program loads SDL2 on demand: Recommends should have it"
   fi
 fi
-changelog_version=$(zcat "$root/usr/share/doc/zumidox/changelog.gz" | sed -n '1s/^zumidox (\(.*\)).*/\1/p')
+changelog_version=$(zcat "$root/usr/share/doc/$name/changelog.gz" | sed -n '1s/^zumidox (\(.*\)).*/\1/p')
 [ "$changelog_version" = "$version" ] || fail "the changelog's last version is '$changelog_version', the program's $version"
 man_version=$(zcat "$root/usr/share/man/man6/zumidox.6.gz" | sed -n '1s/.*"zumidox \([^"]*\)".*/\1/p')
 [ "$man_version" = "$version" ] || fail "the man page is of version '$man_version', the program $version"
 
-step "lintian"
-lintian_status=0
-lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
-grep -v 'running with root privileges' "$work/lintian.log" || echo "(no tags)"
-[ $lintian_status -eq 0 ] || fail "lintian found errors or warnings"
+step "lintian --pedantic"
+# The one tag let be: the compiler's .comment section, which Debian's own packages keep too.
+lintian --pedantic --display-info "$deb" 2>&1 | grep -v 'running with root privileges' >"$work/lintian.log" || true
+cat "$work/lintian.log"
+tags=$(grep -E '^[EWIPX]: ' "$work/lintian.log" | grep -v 'binary-has-unneeded-section .comment' || true)
+[ -z "$tags" ] || fail "lintian has tags"
 
 if [ "$terminal" = ON ]; then
   step "desktop entry, icon and AppStream metainfo"
@@ -126,7 +151,7 @@ dpkg_waiting() {
 }
 installed() {
   local status
-  status=$(dpkg-query -W -f='${db:Status-Abbrev}' zumidox 2>/dev/null) || return 1
+  status=$(dpkg-query -W -f='${db:Status-Abbrev}' "$name" 2>/dev/null) || return 1
   [ "${status:1:1}" != n ]
 }
 
@@ -136,8 +161,8 @@ flock -w $wait_seconds 8 || fail "$lock stayed taken for ${wait_seconds}s"
 # A check killed half-way leaves this mark beside the package it installed.
 mark=/tmp/zumidox-dpkg.installed
 if installed; then
-  [ -e "$mark" ] || fail "zumidox is installed on this machine already; not touching it (dpkg -r zumidox)"
-  dpkg_waiting -r zumidox >/dev/null
+  [ -e "$mark" ] || fail "$name is installed on this machine already; not touching it (dpkg -r $name)"
+  dpkg_waiting -r "$name" >/dev/null
 fi
 files=$(expected_files /usr)
 dirs=$(dpkg-deb -c "$deb" | awk '$1 ~ /^d/ {print $6}' | sed 's/^\.//; s/\/$//' | grep .)
@@ -147,20 +172,20 @@ done
 absent_dirs=$(for d in $dirs; do [ -e "$d" ] || echo "$d"; done)
 
 touch "$mark"
-trap '! installed || dpkg_waiting -r zumidox >/dev/null; installed || rm -f "$mark"' EXIT
+trap '! installed || dpkg_waiting -r "$name" >/dev/null; installed || rm -f "$mark"' EXIT
 dpkg_waiting -i "$deb" || fail "dpkg -i failed"
 for f in $files; do
   [ -f "$f" ] || fail "dpkg -i did not install $f (a path-exclude in /etc/dpkg/dpkg.cfg.d?)"
 done
-said=$(/usr/games/zumidox --version) || fail "/usr/games/zumidox --version failed"
+said=$(/usr/games/zumidox --version | head -n1) || fail "/usr/games/zumidox --version failed"
 [ "$said" = "zumidox $version" ] || fail "/usr/games/zumidox --version says '$said'"
 echo "$said"
 page=$(man -w zumidox) || fail "man -w zumidox finds no page"
 [ "$page" = /usr/share/man/man6/zumidox.6.gz ] || fail "man -w zumidox finds $page"
 echo "$page"
-dpkg_waiting -r zumidox || fail "dpkg -r failed"
+dpkg_waiting -r "$name" || fail "dpkg -r failed"
 rm -f "$mark"
-! installed || fail "zumidox is still installed after dpkg -r"
+! installed || fail "$name is still installed after dpkg -r"
 for f in $files $absent_dirs; do
   [ ! -e "$f" ] || fail "dpkg -r left $f behind"
 done
