@@ -1,53 +1,142 @@
 // SPDX-License-Identifier: MIT
 'use strict';
-// The page around the game: it starts games, hands them the keys, draws the screen whenever
-// the game waits (and at the blink's flips), plays the sound, pauses the game while the tab
-// is hidden, and keeps the record of the game for download; a record opened or dropped replays.
+// The page around the game: it starts games, hands them the keys, swipes and taps, draws the
+// screen whenever the game waits (and at the blink's flips), plays the sound, holds the game
+// while the tab is hidden or the window has lost focus, says what the game waits for, and
+// keeps the record of the game for download; a record opened or dropped replays.
 
 const recordPath = '/zumidox.record';
 const replayFolder = '/replays';  // records to replay are kept under their own names
 // The VGA blinks every 16 frames of its 70 Hz text mode: shown, then hidden, 0.23 s each.
 const blinkHalfMs = (16 * 1000) / 70.086;
+// How far a finger moves on the screen, in CSS pixels, before its move is a swipe.
+const swipeReach = 24;
 
 const elements = {
   canvas: document.getElementById('screen'),
+  stage: document.getElementById('stage'),
   status: document.getElementById('status'),
+  notice: document.getElementById('notice'),
   pause: document.getElementById('pause'),
   mute: document.getElementById('mute'),
   volume: document.getElementById('volume'),
   steady: document.getElementById('steady'),
   mono: document.getElementById('mono'),
+  pad: document.getElementById('pad'),
   open: document.getElementById('open'),
+  more: document.getElementById('more'),
+  taps: document.getElementById('taps'),
+  answers: document.getElementById('answers'),
+  arrows: document.getElementById('arrows'),
 };
 
 const screen = new ScreenCanvas(elements.canvas);
 const state = {
   running: false,
   replaying: false,
-  paused: false,    // by the player
+  paused: false,    // by the player, or by a hidden tab or a lost focus, until a key
   hidden: document.hidden,
   ready: false,     // the WebAssembly is running
   dirty: true,      // the game has waited since the last drawing
+  frameAsked: false,
+  blinkShown: true,
   pauseUnsaid: false,  // a new game has not been told yet whether it is held
   next: null,       // what to play once the running game has ended: {replay: name or null}
+  asking: null,     // the question on the screen: 'speed', 'replay' or null
   firstFrameMs: null,
 };
-let sound = null;   // made at the first key or click, as browsers want
+let sound = null;   // made at the first key or tap, as browsers want
 
-function say(text) {
-  elements.status.textContent = text;
+// ---- what the page says ----
+
+// Problems that stay said (site data blocked, no sound), each under its own name.
+const notices = new Map();
+function notify(name, text) {
+  if (text) notices.set(name, text);
+  else notices.delete(name);
+  elements.notice.textContent = [...notices.values()].join(' ');
 }
 
-// ---- the game ----
+function say(text) {
+  if (elements.status.textContent !== text) elements.status.textContent = text;
+}
+
+const touchFirst = window.matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+
+// What the game waits for, said in the status line (a live region) whenever it changes.
+function sayWhatWaits() {
+  if (!state.running) {
+    say('The game has ended: Enter or New game plays again.');
+  } else if (state.paused) {
+    say(`Paused: p goes on, m turns the sound ${muted() ? 'on' : 'off'}, q quits.`);
+  } else if (state.replaying) {
+    say('Replaying a record: q or Esc ends it, p pauses.');
+  } else if (state.asking === 'speed') {
+    say('Choose the speed: 1 slow, 2 medium, 3 fast.');
+  } else if (state.asking === 'replay') {
+    say('Play again? y or n.');
+  } else {
+    say(touchFirst ? 'Swipe on the screen to steer.' : 'Arrow keys steer, p pauses, Ctrl+M mutes.');
+  }
+  showTaps();
+}
+
+// ---- settings that stay for the next visit ----
+
+// A browser that blocks site data throws at the first touch of localStorage: the settings
+// then last for the visit only.
+const storage = (() => {
+  try {
+    const s = window.localStorage;
+    s.getItem('zumidox.steady');
+    return s;
+  } catch (e) {
+    notify('storage', 'This browser blocks site data for this page, so your settings last only for this visit.');
+    return null;
+  }
+})();
+
+function keptSetting(name) {
+  try {
+    return storage ? storage.getItem(`zumidox.${name}`) : null;
+  } catch (e) {
+    return null;
+  }
+}
+
+function keepSetting(name, value) {
+  try {
+    if (storage) storage.setItem(`zumidox.${name}`, value);
+  } catch (e) {
+    // full or blocked since: the setting lasts for the visit
+  }
+}
+
+// ---- drawing ----
 
 function fitScreen() {
-  const bar = document.getElementById('bar').getBoundingClientRect().height;
-  if (screen.fit(window.innerWidth - 16, window.innerHeight - bar - 24)) state.dirty = true;
+  if (screen.fit(elements.stage.clientWidth, elements.stage.clientHeight)) askFrame();
+}
+
+// The screen is drawn while the game goes on; a paused, finished or hidden game draws only
+// what changes and lets the blink stand.
+function animating() {
+  return state.ready && state.running && !state.paused && !state.hidden;
+}
+
+function askFrame() {
+  state.dirty = true;
+  if (!state.frameAsked) {
+    state.frameAsked = true;
+    requestAnimationFrame(frame);
+  }
 }
 
 function frame(now) {
+  state.frameAsked = false;
+  if (!state.ready) return;
   const steady = elements.steady.checked;
-  const blinkShown = steady || Math.floor(now / blinkHalfMs) % 2 === 0;
+  const blinkShown = steady || !animating() || Math.floor(now / blinkHalfMs) % 2 === 0;
   if (state.dirty || blinkShown !== state.blinkShown) {
     const at = Module._zumidox_looks(blinkShown ? 1 : 0, steady ? 1 : 0);
     if (at !== 0) {
@@ -55,17 +144,32 @@ function frame(now) {
       screen.draw(Module.HEAPU8.subarray(at, at + bytes));
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     }
+    if (state.dirty) noteQuestion();
     state.dirty = false;
     state.blinkShown = blinkShown;
   }
-  requestAnimationFrame(frame);
+  if (animating() && !steady) {
+    state.frameAsked = true;
+    requestAnimationFrame(frame);
+  }
 }
+
+// The question on the screen, from its text: the title's speed question or the end's.
+function noteQuestion() {
+  const text = state.running ? Module.UTF8ToString(Module._zumidox_screen_text()) : '';
+  const asking = /Choose speed of game/.test(text) ? 'speed' : /Play again\?\?\?/.test(text) ? 'replay' : null;
+  if (asking === state.asking) return;
+  state.asking = asking;
+  sayWhatWaits();
+}
+
+// ---- the game ----
 
 function wake() {
   Module.zumidoxWake();
 }
 
-// Hands the game a key by its name in a record ("up", "pad2", "f10", "y", "break").
+// Hands the game a key by its name in a record ("up", "pad2", "y", "break").
 function press(name) {
   Module.stringToUTF8(name, Module._zumidox_key_name(), 16);
   Module._zumidox_press();
@@ -75,16 +179,10 @@ function press(name) {
 function applyPause() {
   Module._zumidox_pause(state.paused || state.hidden ? 1 : 0);
   elements.pause.setAttribute('aria-pressed', String(state.paused));
-  if (state.running) say(state.paused ? pausedText() : state.hidden ? '' : playingText());
+  holdSound();
+  sayWhatWaits();
+  askFrame();
   wake();
-}
-
-function playingText() {
-  return state.replaying ? 'Replaying a record: q or Esc ends it, p pauses.' : 'Arrow keys steer, p pauses, Ctrl+M mutes.';
-}
-
-function pausedText() {
-  return `Paused: p goes on, m turns the sound ${muted() ? 'on' : 'off'}, q quits.`;
 }
 
 // replay: the name of a record in the replay folder, or null for a new game.
@@ -92,17 +190,21 @@ async function play(replay) {
   state.running = true;
   state.replaying = replay !== null;
   state.paused = false;
+  state.asking = null;
   state.pauseUnsaid = true;  // a game started in a hidden tab stands still from its first wait
-  say(playingText());
+  sayWhatWaits();
+  holdSound();
   const status = await Module.ccall('zumidox_play', 'number', ['number', 'string'],
                                     [elements.mono.checked ? 1 : 0, replay || ''], { async: true });
   state.running = false;
-  state.dirty = true;
   const next = state.next;
   state.next = null;
   if (next) return play(next.replay);
-  if (!elements.status.dataset.error) say('The game has ended: Enter or New game plays again.');
-  delete elements.status.dataset.error;
+  state.asking = null;
+  elements.pause.setAttribute('aria-pressed', 'false');
+  sayWhatWaits();
+  holdSound();
+  askFrame();
   return status;
 }
 
@@ -118,28 +220,21 @@ function playNext(replay) {
   wake();
 }
 
-// ---- keys ----
-
-// The game's name for a key, or null for one that is not the game's.
-function gameKey(event) {
-  const pad = { Numpad8: 'pad8', Numpad4: 'pad4', Numpad6: 'pad6', Numpad2: 'pad2' }[event.code];
-  if (pad) return pad;
-  // The arrows steer with Shift or Ctrl too, as in the terminal.
-  const arrow = { ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right' }[event.key];
-  if (arrow) return arrow;
-  if (event.ctrlKey && (event.key === 'c' || event.key === 'C' || event.key === 'Cancel')) return 'break';
-  if (event.ctrlKey || event.altKey || event.metaKey) return null;
-  const named = { Enter: 'enter', Escape: 'esc', ' ': 'space', '#': 'hash' }[event.key];
-  if (named) return named;
-  if (/^F([1-9]|10)$/.test(event.key)) return event.key.toLowerCase();
-  if (event.key.length === 1 && event.key >= '!' && event.key <= '~') return event.key;
-  return null;
-}
-
 function togglePause() {
   if (!state.running) return;
   state.paused = !state.paused;
   applyPause();
+}
+
+function holdForAWhile() {
+  if (!state.running || state.paused) return;
+  state.paused = true;
+  applyPause();
+}
+
+function quit() {
+  Module._zumidox_leave();
+  wake();
 }
 
 function muted() {
@@ -149,50 +244,151 @@ function muted() {
 function toggleMute() {
   elements.mute.setAttribute('aria-pressed', String(!muted()));
   if (sound) sound.setLoudness(loudness());
-  if (state.running && state.paused) say(pausedText());
+  sayWhatWaits();
+}
+
+// ---- keys ----
+
+// The game's name for a key, or null for one that is not the game's. The function keys keep
+// their browser meanings (the game's rules ignore them), and so do the browser's shortcuts.
+function gameKey(event) {
+  const pad = { Numpad8: 'pad8', Numpad4: 'pad4', Numpad6: 'pad6', Numpad2: 'pad2' }[event.code];
+  if (pad) return pad;
+  if (event.altKey || event.metaKey) return null;  // Alt+Left goes back, and so on
+  // The arrows steer with Shift or Ctrl too, as in the terminal.
+  const arrow = { ArrowUp: 'up', ArrowDown: 'down', ArrowLeft: 'left', ArrowRight: 'right' }[event.key];
+  if (arrow) return arrow;
+  if (event.ctrlKey && (event.key === 'c' || event.key === 'C' || event.key === 'Cancel')) return 'break';
+  if (event.ctrlKey) return null;
+  const named = { Enter: 'enter', Escape: 'esc', ' ': 'space', '#': 'hash' }[event.key];
+  if (named) return named;
+  if (event.key.length === 1 && event.key >= '!' && event.key <= '~') return event.key;
+  return null;
+}
+
+// The keys of the page itself, as in the terminal: p (or Pause) pauses; while paused, m
+// mutes and q quits. True when the key was taken.
+function pageKey(event, letter) {
+  if ((event.key === 'Pause' && !event.ctrlKey) || letter === 'p') {
+    togglePause();
+  } else if (event.ctrlKey && !event.altKey && !event.metaKey && (event.key === 'm' || event.key === 'M')) {
+    toggleMute();
+  } else if (state.running && state.paused && letter === 'm') {
+    toggleMute();
+  } else if (state.running && state.paused && letter === 'q') {
+    quit();
+  } else {
+    return false;
+  }
+  return true;
 }
 
 document.addEventListener('keydown', (event) => {
   if (!state.ready) return;
+  // The toolbar's controls keep their keys: Tab, Enter, Space and the arrows work them.
+  const target = event.target;
+  if (target !== document.body && target !== elements.canvas && target !== document.documentElement) return;
   startSound();
   const plain = !event.ctrlKey && !event.altKey && !event.metaKey;
   const letter = plain && event.key.length === 1 ? event.key.toLowerCase() : '';
-  // As in the terminal: p (or Pause) pauses; while paused, m mutes and q quits.
-  if ((event.key === 'Pause' && !event.ctrlKey) || letter === 'p') {
-    togglePause();
-  } else if (event.ctrlKey && (event.key === 'm' || event.key === 'M')) {
-    toggleMute();
-  } else if (state.running && state.paused) {
-    if (letter === 'm') toggleMute();
-    if (letter === 'q') {
-      Module._zumidox_leave();
-      wake();
-    }
+  if (pageKey(event, letter)) {
+    event.preventDefault();
+    return;
+  }
+  if (state.running && state.paused) return;  // the pause takes its own keys only
+  const name = gameKey(event);
+  if (name === null) return;
+  if (!state.running) {
+    if (name !== 'enter') return;
+    playNext(null);
   } else {
-    const name = gameKey(event);
-    if (name === null) return;
-    if (!state.running) {
-      if (name === 'enter') playNext(null);
-    } else {
-      press(name);
-    }
+    press(name);
   }
   event.preventDefault();
 });
 
+// ---- touch ----
+
+// A swipe on the screen is one press of the arrow in its direction; a finger that goes on
+// moving steers again once it turns.
+const swipe = { id: null, x: 0, y: 0, last: null };
+elements.stage.addEventListener('pointerdown', (event) => {
+  if (event.pointerType === 'mouse') return;
+  swipe.id = event.pointerId;
+  swipe.x = event.clientX;
+  swipe.y = event.clientY;
+  swipe.last = null;
+  showTaps(true);
+  startSound();
+});
+elements.stage.addEventListener('pointermove', (event) => {
+  if (event.pointerId !== swipe.id) return;
+  event.preventDefault();
+  const dx = event.clientX - swipe.x;
+  const dy = event.clientY - swipe.y;
+  if (Math.max(Math.abs(dx), Math.abs(dy)) < swipeReach) return;
+  const way = Math.abs(dx) > Math.abs(dy) ? (dx < 0 ? 'left' : 'right') : dy < 0 ? 'up' : 'down';
+  swipe.x = event.clientX;
+  swipe.y = event.clientY;
+  if (way === swipe.last) return;
+  swipe.last = way;
+  if (state.running && !state.paused) press(way);
+});
+for (const end of ['pointerup', 'pointercancel']) {
+  elements.stage.addEventListener(end, (event) => {
+    if (event.pointerId === swipe.id) swipe.id = null;
+  });
+}
+
+// The keys a question needs, under the screen.
+const answerKeys = {
+  speed: [['1', '1 slow'], ['2', '2 medium'], ['3', '3 fast']],
+  replay: [['y', 'y: yes'], ['n', 'n: no']],
+};
+let tapsSeen = touchFirst;
+function showTaps(touched = false) {
+  tapsSeen = tapsSeen || touched;
+  const shown = !elements.taps.hidden;
+  elements.taps.hidden = !tapsSeen;
+  elements.arrows.hidden = !elements.pad.checked;
+  const keys = !state.running ? [['new', 'New game']] : state.paused ? [] : answerKeys[state.asking] || [];
+  const wanted = keys.map(([key]) => key).join(' ');
+  if (elements.answers.dataset.keys !== wanted) {
+    elements.answers.dataset.keys = wanted;
+    elements.answers.replaceChildren(...keys.map(([key, label]) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.dataset.key = key;
+      button.textContent = label;
+      return button;
+    }));
+  }
+  if (shown === elements.taps.hidden) fitScreen();
+}
+
 // ---- sound ----
 
 function loudness() {
-  return muted() ? 0 : Number(elements.volume.value) / 100;
+  return muted() || !state.ready ? 0 : Module._zumidox_gain(Number(elements.volume.value));
+}
+
+// Sound sleeps while nothing can sound: a pause, a finished game, a hidden tab.
+function holdSound() {
+  if (sound) sound.setHeld(!state.running || state.paused || state.hidden);
 }
 
 async function startSound() {
   if (sound) {
-    sound.resume();
+    holdSound();
     return;
   }
   sound = new Sound();
-  await sound.start(loudness());
+  try {
+    await sound.start(loudness());
+    holdSound();
+  } catch (e) {
+    notify('sound', `The sound could not start in this browser (${e.message || e}), so the game plays without it.`);
+  }
 }
 
 // ---- records ----
@@ -212,6 +408,7 @@ function downloadRecord() {
   setTimeout(() => URL.revokeObjectURL(link.href), 1000);
 }
 
+// A record that cannot be replayed is refused, and the game that runs goes on.
 async function replayFile(file) {
   if (!file || !state.ready) return;
   const FS = Module.FS;
@@ -219,70 +416,127 @@ async function replayFile(file) {
     FS.mkdir(replayFolder);
     FS.chdir(replayFolder);  // a message about the record names it as the visitor knows it
   }
+  const nameRoom = 1024;
+  if (new TextEncoder().encode(file.name).length >= nameRoom) {
+    notify('record', 'That record\'s name is too long to replay: rename it, then open it again.');
+    return;
+  }
   FS.writeFile(file.name, new Uint8Array(await file.arrayBuffer()));
+  Module.stringToUTF8(file.name, Module._zumidox_record_name(), nameRoom);
+  const fault = Module.UTF8ToString(Module._zumidox_record_fault());
+  if (fault) {
+    FS.unlink(file.name);
+    notify('record', `That record cannot be replayed: ${fault}.`);
+    return;
+  }
+  notify('record', '');
   playNext(file.name);
 }
 
 // ---- the page ----
 
-function bind(id, handler) {
-  document.getElementById(id).addEventListener('click', (event) => {
+// A control's action; a click with the mouse gives the keys back to the screen, while one
+// made with the keyboard leaves the focus where the player put it.
+function bind(element, handler) {
+  element.addEventListener('click', (event) => {
     if (!state.ready) return;
     startSound();
     handler(event);
-    event.currentTarget.blur();  // keys go on reaching the game, not the button
+    if (event.detail > 0) elements.canvas.focus({ preventScroll: true });
   });
 }
 
-bind('break', () => {
-  if (state.running) press('break');
+const actions = {
+  break: () => state.running && press('break'),
+  pause: togglePause,
+  mute: toggleMute,
+  new: () => playNext(null),
+  download: downloadRecord,
+};
+for (const name of ['break', 'pause', 'mute', 'new', 'download']) bind(document.getElementById(name), actions[name]);
+bind(elements.taps, (event) => {
+  const button = event.target.closest('button');
+  if (!button) return;
+  if (button.dataset.action) actions[button.dataset.action]();
+  else if (button.dataset.key === 'new') actions.new();
+  else if (state.running && !state.paused) press(button.dataset.key);
 });
-bind('pause', togglePause);
-bind('mute', toggleMute);
-bind('new', () => playNext(null));
-bind('download', downloadRecord);
 elements.volume.addEventListener('input', () => sound && sound.setLoudness(loudness()));
-elements.volume.addEventListener('change', () => elements.volume.blur());  // the arrows steer again
 elements.open.addEventListener('change', async () => {
   await replayFile(elements.open.files[0]);
   elements.open.value = '';  // the same file chosen again replays again
 });
-elements.steady.addEventListener('change', () => (state.dirty = true));
+elements.steady.addEventListener('change', askFrame);
+elements.pad.addEventListener('change', () => showTaps());
 document.addEventListener('dragover', (event) => event.preventDefault());
 document.addEventListener('drop', (event) => {
   event.preventDefault();
   replayFile(event.dataTransfer.files[0]);
 });
+// A tab hidden, or a window that has lost the focus, holds the game until the player goes on.
 document.addEventListener('visibilitychange', () => {
   state.hidden = document.hidden;
+  if (state.hidden && state.running && !state.pauseUnsaid) state.paused = true;
   if (state.running) applyPause();
-  if (sound) sound.setHidden(state.hidden);
+  holdSound();
 });
-// The settings a player chose stay for the next visit.
-for (const [element, property] of [[elements.steady, 'checked'], [elements.mono, 'checked'], [elements.volume, 'value']]) {
-  const kept = localStorage.getItem(`zumidox.${element.id}`);
+window.addEventListener('blur', holdForAWhile);
+
+// A player who asks for less motion gets Steady until choosing otherwise.
+const lessMotion = window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+for (const [element, property] of [[elements.steady, 'checked'], [elements.mono, 'checked'],
+                                   [elements.pad, 'checked'], [elements.volume, 'value']]) {
+  const kept = keptSetting(element.id);
   if (kept !== null) element[property] = property === 'checked' ? kept === 'true' : kept;
-  element.addEventListener('change', () => localStorage.setItem(`zumidox.${element.id}`, String(element[property])));
+  else if (element === elements.steady) element.checked = lessMotion;
+  element.addEventListener('change', () => keepSetting(element.id, String(element[property])));
 }
-window.addEventListener('resize', fitScreen);
+
+// The settings fold behind a button on a narrow window.
+const wide = window.matchMedia('(min-width: 62em)');
+const unfold = () => {
+  elements.more.open = wide.matches;
+  fitScreen();
+};
+wide.addEventListener('change', unfold);
+elements.more.addEventListener('toggle', fitScreen);
+unfold();
+new ResizeObserver(fitScreen).observe(elements.stage);
 
 Module.zumidoxWaiting = () => {
-  state.dirty = true;
+  askFrame();
   if (state.pauseUnsaid) {
     state.pauseUnsaid = false;
     applyPause();
   }
 };
 Module.zumidoxWake = () => {};
-Module.onAbort = () => say('The game could not run in this browser.');
+// Before the game runs, what goes wrong is told as a sentence; the details go to the console.
 Module.printErr = (text) => {
-  elements.status.dataset.error = '1';
-  say(text);
+  if (!state.ready) console.warn(text);
+  else notify('record', text);
 };
+function cannotStart(text) {
+  notify('start', text);
+  say('The game cannot start.');
+}
+const fromFile = 'This page cannot run from a file: serve its folder over HTTP (for example with ' +
+                 '"python3 -m http.server" there) and open it at that address.';
+// Most browsers refuse a page from a file its WebAssembly: said at once, unsaid if it runs.
+if (location.protocol === 'file:') cannotStart(fromFile);
+Module.onAbort = () => {
+  if (state.ready) return cannotStart('The game stopped on an error: reload the page to play again.');
+  if (location.protocol === 'file:') return cannotStart(fromFile);
+  cannotStart('The game\'s program (zumidox.wasm) could not be loaded or is damaged: reload the page; ' +
+              'if that does not help, the site lacks a whole copy of it.');
+};
+window.zumidoxMissing = (name) =>
+  cannotStart(`The game's script (${name}) could not be loaded: reload the page, or check that the site has it.`);
 Module.onRuntimeInitialized = () => {
   state.ready = true;
+  notify('start', '');
   fitScreen();
-  requestAnimationFrame(frame);
+  askFrame();
   play(null);
 };
 
@@ -294,4 +548,6 @@ window.zumidoxPage = {
   soundPeak: () => (sound ? sound.peak : 0),
   firstFrameMs: () => state.firstFrameMs,
   running: () => state.running,
+  paused: () => state.paused,
+  drawn: () => !state.dirty,  // the canvas shows the screen as the game last left it
 };

@@ -2,7 +2,8 @@
 'use strict';
 // The 80x25 screen on a canvas, cell by cell from the looks the game gives. Box-drawing and
 // block pictures are drawn as shapes so that they join whatever fonts the visitor has; the
-// rest come from a monospace font. The canvas grows in whole steps of its 720x400 picture.
+// rest come from a monospace font. The canvas takes the largest size that fits, in device
+// pixels; the cells' edges fall on whole pixels, so a cell may be a pixel wider than the next.
 
 const ScreenCanvas = (() => {
   const rows = 25;
@@ -51,18 +52,20 @@ const ScreenCanvas = (() => {
       this.drawn = null;  // the looks on the canvas, byte for byte
     }
 
-    // The largest whole scale of the picture, in device pixels, that fits the space given in
-    // CSS pixels. Returns true when the canvas changed size (everything is drawn again).
+    // The largest scale of the picture that fits the space given in CSS pixels, in device
+    // pixels per pixel of the 720x400 picture (a fraction). Returns true when the canvas
+    // changed size (everything is drawn again).
     fit(width, height) {
       const ratio = window.devicePixelRatio || 1;
-      const scale = Math.max(1, Math.floor(Math.min((width * ratio) / (columns * cellWidth),
-                                                    (height * ratio) / (rows * cellHeight))));
-      if (scale === this.scale) return false;
+      const scale = Math.max(0.1, Math.min((width * ratio) / (columns * cellWidth), (height * ratio) / (rows * cellHeight)));
+      const pixelWidth = Math.floor(columns * cellWidth * scale);
+      const pixelHeight = Math.floor(rows * cellHeight * scale);
+      if (pixelWidth === this.canvas.width && pixelHeight === this.canvas.height && this.scale !== 0) return false;
       this.scale = scale;
-      this.canvas.width = columns * cellWidth * scale;
-      this.canvas.height = rows * cellHeight * scale;
-      this.canvas.style.width = `${this.canvas.width / ratio}px`;
-      this.canvas.style.height = `${this.canvas.height / ratio}px`;
+      this.canvas.width = pixelWidth;
+      this.canvas.height = pixelHeight;
+      this.canvas.style.width = `${pixelWidth / ratio}px`;
+      this.canvas.style.height = `${pixelHeight / ratio}px`;
       this.drawn = null;
       return true;
     }
@@ -98,17 +101,18 @@ const ScreenCanvas = (() => {
     drawCell(column, row, look) {
       const c = this.context;
       const s = this.scale;
-      const w = cellWidth * s;
-      const h = cellHeight * s;
-      const x = column * w;
-      const y = row * h;
+      const x = Math.round(column * cellWidth * s);
+      const y = Math.round(row * cellHeight * s);
+      const w = Math.round((column + 1) * cellWidth * s) - x;
+      const h = Math.round((row + 1) * cellHeight * s) - y;
+      const line = ScreenCanvas.lineWidth(s);
       const [ink, paper] = this.colours(look);
       c.fillStyle = paper;
       c.fillRect(x, y, w, h);
       c.fillStyle = ink;
       const p = look.picture;
       if (boxArms.has(p)) {
-        this.drawBox(x, y, boxArms.get(p));
+        this.drawBox(x, y, w, h, line, boxArms.get(p));
       } else if (blocks.has(p)) {
         const [left, top, width, height] = blocks.get(p);
         c.fillRect(x + Math.round(left * w), y + Math.round(top * h), Math.round(width * w), Math.round(height * h));
@@ -122,17 +126,14 @@ const ScreenCanvas = (() => {
         c.textBaseline = 'middle';
         c.fillText(String.fromCodePoint(p), x + w / 2, y + h / 2 + s);
       }
-      if (look.flags & lookUnderline) c.fillRect(x, y + h - s, w, s);
+      if (look.flags & lookUnderline) c.fillRect(x, y + h - line, w, line);
     }
 
     // The lines of a box-drawing picture: each arm runs from its edge of the cell to the
     // centre, double arms as two lines that stop where they meet the lines across them.
-    drawBox(x, y, arms) {
-      const s = this.scale;
-      const w = cellWidth * s;
-      const h = cellHeight * s;
-      const t = s;                 // a line's thickness
-      const d = s;                 // a double line's two lines lie d either side of the centre
+    drawBox(x, y, w, h, line, arms) {
+      const t = line;              // a line's thickness
+      const d = line;              // a double line's two lines lie d either side of the centre
       const cx = x + Math.floor(w / 2);
       const cy = y + Math.floor(h / 2);
       const c = this.context;
@@ -165,6 +166,8 @@ const ScreenCanvas = (() => {
     }
   }
 
+  // A line's thickness in device pixels: a pixel of the picture, rounded, and at least one.
+  ScreenCanvas.lineWidth = (scale) => Math.max(1, Math.round(scale));
   ScreenCanvas.rows = rows;
   ScreenCanvas.columns = columns;
   ScreenCanvas.lookBytes = lookBytes;

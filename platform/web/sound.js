@@ -3,10 +3,13 @@
 // The game's speaker through WebAudio: an AudioWorklet plays the samples that the game's own
 // renderer makes at 48 kHz, placed by the timeline; a gain node sets the loudness.
 const soundRate = 48000;
+const fadeSeconds = 0.005;  // of a fade in or out
 
 class Sound {
   async start(loudness) {
     this.peak = 0;  // of the samples handed to the device so far
+    this.loudness = loudness;
+    this.held = false;
     this.context = new AudioContext({ sampleRate: soundRate, latencyHint: 'interactive' });
     this.gain = this.context.createGain();
     this.gain.gain.value = loudness;
@@ -24,19 +27,25 @@ class Sound {
     this.speaker.connect(this.gain);
   }
 
-  resume() {
-    if (this.context && this.context.state === 'suspended' && !document.hidden) this.context.resume();
-  }
-
-  // A hidden tab's game stands still, and so does its sound device.
-  setHidden(hidden) {
-    if (!this.context) return;
-    if (hidden) this.context.suspend();
-    else this.context.resume();
+  // A game that cannot sound (paused, finished, in a hidden tab) lets the device sleep: the
+  // sound fades out first, and in again once it may sound.
+  setHeld(held) {
+    if (!this.context || this.held === held) return;
+    this.held = held;
+    clearTimeout(this.sleep);
+    const now = this.context.currentTime;
+    if (held) {
+      this.gain.gain.setTargetAtTime(0, now, fadeSeconds / 3);
+      this.sleep = setTimeout(() => this.context.suspend(), fadeSeconds * 4000);
+    } else {
+      this.context.resume();
+      this.gain.gain.setTargetAtTime(this.loudness, now, fadeSeconds / 3);
+    }
   }
 
   setLoudness(loudness) {
-    if (this.gain) this.gain.gain.setTargetAtTime(loudness, this.context.currentTime, 0.01);
+    this.loudness = loudness;
+    if (this.gain && !this.held) this.gain.gain.setTargetAtTime(loudness, this.context.currentTime, fadeSeconds / 3);
   }
 
   state() {

@@ -15,6 +15,7 @@
 #include "game/state/game.h"
 #include "game/input/keys.h"
 #include "game/screen/cp437.h"
+#include "game/sound/square_synth.h"
 #include "ground/program_end.h"
 #include "platform/records/press_schedule.h"
 #include "platform/records/recorder.h"
@@ -177,6 +178,30 @@ EMSCRIPTEN_KEEPALIVE const char* zumidox_screen_text() {
     if (!game) return "";
     for (int r = 1; r <= Screen::rows; ++r) text += cp437_to_utf8(game->screen.row_glyphs(r)) + '\n';
     return text.c_str();
+}
+
+// The page's loudness at a volume of 0..100, against full loudness: the scale of --volume.
+EMSCRIPTEN_KEEPALIVE double zumidox_gain(int volume) {
+    return static_cast<double>(square_amplitude(volume) / square_amplitude(100));
+}
+
+// Where the page writes the name of a record for zumidox_record_fault.
+EMSCRIPTEN_KEEPALIVE char* zumidox_record_name() {
+    static char name[1024];
+    return name;
+}
+
+// Why the record named in zumidox_record_name cannot be replayed, or "" when it can: a record
+// is looked at before the game that runs is left for it.
+EMSCRIPTEN_KEEPALIVE const char* zumidox_record_fault() {
+    static std::string fault;
+    fault.clear();
+    try {
+        load_script(zumidox_record_name());
+    } catch (const ScriptError& e) {
+        fault = e.what();
+    }
+    return fault.c_str();
 }
 
 // The next `samples` (at most sound_block) samples of the speaker, at 48 kHz, at full loudness.

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 'use strict';
-// The box-drawing pictures as the page draws them, at several scales: each arm reaches its
+// The box-drawing pictures as the page draws them, at several scales (fractions too): each arm reaches its
 // edge of the cell with as many lines as it has (so neighbours join), and the lines inside
 // the cell join as the PC's glyphs do (the pieces of ink are counted).
 // Usage: node box_drawing_test.js PAGE_DIR CHROMIUM
@@ -28,8 +28,8 @@ function inkOf(picture, scale) {
   const canvas = document.createElement('canvas');
   const screen = new ScreenCanvas(canvas);
   screen.scale = scale;
-  canvas.width = 9 * scale;
-  canvas.height = 16 * scale;
+  canvas.width = Math.round(9 * scale);
+  canvas.height = Math.round(16 * scale);
   screen.drawCell(0, 0, { picture: picture.codePointAt(0), foreground: 15, background: 0, flags: 0 });
   const { data } = screen.context.getImageData(0, 0, canvas.width, canvas.height);
   const rows = [];
@@ -84,7 +84,7 @@ async function main() {
     const page = await browser.newPage();
     await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
     await page.waitForFunction(() => typeof ScreenCanvas === 'function', { timeout: 20000 });
-    for (const scale of [1, 2, 3]) {
+    for (const scale of [1, 1.5, 2, 2.4, 3, 3.7]) {
       for (const [picture, expected] of pictures) {
         const ink = await page.evaluate(inkOf, picture, scale);
         const got = pieces(ink);
@@ -101,7 +101,7 @@ async function main() {
     console.error(`FAILED:\n${faults.join('\n')}`);
     process.exit(1);
   }
-  console.log(`${pictures.length} box-drawing pictures at scales 1 to 3: every arm meets its edge, every join holds`);
+  console.log(`${pictures.length} box-drawing pictures at scales 1 to 3.7, fractions too: every arm meets its edge, every join holds`);
 }
 
 main().catch((e) => {

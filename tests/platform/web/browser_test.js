@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 'use strict';
 // The page in headless Chromium, served from a local server: the title, a game at medium
-// speed, the face steered, the sound running after the first key, keys the browser would
-// take for itself, the clock standing still while the tab is hidden or paused, a screenshot,
-// and the game's record downloaded, replayed headless and on the page (opened); a bad record
-// (dropped) refused; a page loaded behind another tab held until shown.
+// speed, the face steered, the sound running after the first key, the clock standing still
+// while the tab is hidden or paused, a screenshot, and the game's record downloaded, replayed headless and on the page (opened); a bad record
+// (dropped) refused while the replay goes on; a page loaded behind another tab held until shown.
 // Usage: node browser_test.js PAGE_DIR CHROMIUM SCREENSHOT
 const fs = require('fs');
 const os = require('os');
@@ -82,14 +81,11 @@ async function main() {
       window.zumidoxPage.soundPeak());
     console.log(`sound: samples up to ${peak.toFixed(2)} of full scale reach the device`);
 
-    // Keys the browser has uses of its own reach the game instead: F5 does not reload the
-    // page, and the keypad's 8 is the game's pad8. The record below shows that both arrived.
-    await page.evaluate(() => (window.zumidoxNotReloaded = true));
-    await page.keyboard.press('F5');
+    // The keypad's 8 is the game's pad8 (the record below shows that it arrived).
     await page.keyboard.press('Numpad8');
-    await until(page, 'the page still there after F5', () => window.zumidoxNotReloaded === true, 5);
 
-    // A hidden tab, and the p key, each hold the clock still until the game goes on.
+    // A hidden tab, and the p key, each hold the clock still until the game goes on: a tab
+    // shown again stays paused until p.
     let other = null;
     const holds = [
       ['hidden', async () => {
@@ -100,6 +96,11 @@ async function main() {
         await page.bringToFront();
         await other.close();
         await until(page, 'the tab shown', () => document.visibilityState === 'visible');
+        const shownAt = await page.evaluate(() => window.zumidoxPage.tick());
+        await new Promise((resolve) => setTimeout(resolve, 300));
+        const later = await page.evaluate(() => window.zumidoxPage.tick());
+        if (later !== shownAt) throw new Error(`the game went on by itself once shown: ${shownAt} ${later}`);
+        await page.keyboard.press('p');
       }],
       ['paused with p', async () => {
         await page.keyboard.press('p');
@@ -138,7 +139,7 @@ async function main() {
     if (headless.status !== 0) throw new Error(`the downloaded record replays with status ${headless.status}: ${headless.stderr}`);
     console.log(`the downloaded record replays headless: ${headless.stdout.trim().split('\n').pop()}`);
     const pressed = fs.readFileSync(record, 'utf8').match(/press \S+/g) || [];
-    for (const key of ['press 2', 'press left', 'press f5', 'press pad8'])
+    for (const key of ['press 2', 'press left', 'press pad8'])
       if (!pressed.includes(key)) throw new Error(`the record lacks "${key}": ${pressed.join(', ')}`);
     console.log(`the record holds the keys: ${pressed.join(', ')}`);
     await (await page.$('#open')).uploadFile(record);
@@ -155,10 +156,13 @@ async function main() {
       document.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true, cancelable: true }));
     });
     const refusal = await until(page, 'the bad record refused', () => {
-      const text = document.getElementById('status').textContent;
+      const text = document.getElementById('notice').textContent;
       return /bad\.record:2: unknown key/.test(text) && text;
     });
-    console.log(`a bad record dropped on the page is refused: ${refusal}`);
+    const replayAt = await page.evaluate(() => window.zumidoxPage.tick());
+    await until(page, 'the replay going on after the refusal', (t) => window.zumidoxPage.running() &&
+      /Replaying/.test(document.getElementById('status').textContent) && window.zumidoxPage.tick() > t, 20, replayAt);
+    console.log(`a bad record dropped on the page is refused, and the replay goes on: ${refusal}`);
 
     // A page loaded in a tab behind another starts its game held, until it is shown.
     const behind = await browser.newPage();

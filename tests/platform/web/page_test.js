@@ -1,0 +1,300 @@
+// SPDX-License-Identifier: MIT
+'use strict';
+// The page as players meet it, a case at a time in headless Chromium: phones with touch,
+// windows of every shape, a browser that blocks site data, files missing or damaged, a page
+// opened from a file, the keyboard alone, less motion asked for, the sound asleep while the
+// game cannot sound. Every case runs in a fresh tab; the failures are told together.
+// Usage: node page_test.js PAGE_DIR CHROMIUM GROUP   (the cases of one group: touch or page)
+const fs = require('fs');
+const path = require('path');
+const { serve, launch } = require('./harness');
+
+const [pageDir, chromium, group] = process.argv.slice(2);
+
+const screenText = () => window.zumidoxPage.screenText();
+const speedAsked = () => /Choose speed of game/.test(window.zumidoxPage.screenText());
+const boardShown = () => window.zumidoxPage.screenText().includes('\u2554\u2550\u2550');
+const statusText = () => document.getElementById('status').textContent;
+const noticeText = () => document.getElementById('notice').textContent;
+
+// Waits until `probe` (run in the page) gives a truthy value, at most `seconds`.
+async function until(page, what, probe, seconds = 20, ...args) {
+  try {
+    const handle = await page.waitForFunction(probe, { timeout: seconds * 1000, polling: 50 }, ...args);
+    return await handle.jsonValue();
+  } catch (e) {
+    const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
+    const said = await page.evaluate(() => `${document.getElementById('status').textContent} | ` +
+      `${document.getElementById('notice').textContent} | running ${window.zumidoxPage.running()}, paused ` +
+      `${window.zumidoxPage.paused()}, tick ${window.zumidoxPage.tick()}, ${document.visibilityState}`).catch(() => '');
+    throw new Error(`${what}: not seen within ${seconds} s (the page says: ${said})\n${text}`);
+  }
+}
+
+// The face's place on the screen: [row, column], 1-based, or null.
+function facePlace() {
+  const rows = window.zumidoxPage.screenText().split('\n');
+  for (let r = 0; r < rows.length; ++r) {
+    const c = [...rows[r]].indexOf('\u263a');
+    if (c >= 0) return [r + 1, c + 1];
+  }
+  return null;
+}
+
+async function tap(page, selector) {
+  const box = await (await page.waitForSelector(selector, { visible: true, timeout: 10000 })).boundingBox();
+  await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// A finger drawn across the middle of the screen by dx, dy CSS pixels.
+async function swipe(page, dx, dy) {
+  const box = await (await page.$('#screen')).boundingBox();
+  const x = box.x + box.width / 2;
+  const y = box.y + box.height / 2;
+  await page.touchscreen.touchStart(x, y);
+  for (let k = 1; k <= 5; ++k) await page.touchscreen.touchMove(x + (dx * k) / 5, y + (dy * k) / 5);
+  await page.touchscreen.touchEnd();
+}
+
+// Touch alone: the tap row answers the speed question, a swipe steers, and once the ghosts
+// have taken every life the tap row answers "Play again???" (y starts the title again).
+async function touchGame(page) {
+  await until(page, 'the speed question', speedAsked);
+  await tap(page, '#answers button[data-key="3"]');
+  await until(page, 'the board', boardShown);
+  const start = await until(page, 'the face', facePlace);
+  const scrolled = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+  await swipe(page, -120, 0);
+  await until(page, 'the face moving left after a swipe', (row, column) => {
+    const c = [...window.zumidoxPage.screenText().split('\n')[row - 1]].indexOf('\u263a');
+    return c >= 0 && c + 1 < column;
+  }, 20, start[0], start[1]);
+  const after = await page.evaluate(() => [window.scrollX, window.scrollY, window.visualViewport.scale]);
+  if (after.join() !== scrolled.join()) throw new Error(`the page moved under the finger: ${scrolled} to ${after}`);
+  await until(page, '"Play again???"', () => /Play again\?\?\?/.test(window.zumidoxPage.screenText()), 90);
+  await tap(page, '#answers button[data-key="y"]');
+  await until(page, 'the title again after y', speedAsked, 30);
+}
+
+// Where the canvas lies, against the window and the room the bars leave it.
+function canvasRoom() {
+  const canvas = document.getElementById('screen').getBoundingClientRect();
+  const stage = document.getElementById('stage').getBoundingClientRect();
+  return {
+    canvas: [canvas.left, canvas.top, canvas.right, canvas.bottom],
+    stage: [stage.width, stage.height],
+    window: [window.innerWidth, window.innerHeight],
+    scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+  };
+}
+
+const fills = (share) => async (page) => {
+  await until(page, 'the speed question', speedAsked);
+  const room = await page.evaluate(canvasRoom);
+  const [left, top, right, bottom] = room.canvas;
+  const taken = Math.max((right - left) / room.stage[0], (bottom - top) / room.stage[1]);
+  if (taken < share) throw new Error(`the canvas takes ${(taken * 100).toFixed(0)}% of its room: ${JSON.stringify(room)}`);
+  if (left < 0 || top < 0 || right > room.window[0] + 0.5 || bottom > room.window[1] + 0.5 ||
+      room.scroll[0] > room.window[0] || room.scroll[1] > room.window[1])
+    throw new Error(`part of the page lies outside the window: ${JSON.stringify(room)}`);
+};
+
+const plays = async (page) => {
+  await until(page, 'the speed question', speedAsked);
+  await page.keyboard.press('2');
+  await until(page, 'the board', boardShown);
+};
+
+const says = (pattern) => async (page) => {
+  await until(page, `a sentence matching ${pattern}`, (source) => new RegExp(source).test(
+    document.getElementById('notice').textContent), 20, pattern.source);
+};
+
+const blockStorage = () => {
+  Object.defineProperty(window, 'localStorage', {
+    get() {
+      throw new DOMException('The document is sandboxed and lacks the allow-same-origin flag.', 'SecurityError');
+    },
+  });
+};
+
+// Tab until the control `id` has the focus; the keys pressed on the way are Tabs only.
+async function tabTo(page, id) {
+  for (let k = 0; k < 20; ++k) {
+    await page.keyboard.press('Tab');
+    if (await page.evaluate((want) => document.activeElement && document.activeElement.id === want, id)) return;
+  }
+  throw new Error(`Tab never reached #${id}`);
+}
+
+// Whether the page takes a key for itself, by a key event it is sent.
+function prevents(key, code, ctrl) {
+  const event = new KeyboardEvent('keydown', { key, code, ctrlKey: ctrl, bubbles: true, cancelable: true });
+  document.body.dispatchEvent(event);
+  return event.defaultPrevented;
+}
+
+// Key, code, Ctrl, whether paused, whether the page may take it.
+const keyTable = [
+  ['F5', 'F5', false, false, false], ['F5', 'F5', false, true, false], ['F1', 'F1', false, false, false],
+  ['F10', 'F10', false, false, false], ['r', 'KeyR', true, true, false], ['r', 'KeyR', true, false, false],
+  ['f', 'KeyF', true, false, false], ['+', 'Equal', true, true, false], ['Tab', 'Tab', false, true, false],
+  ['ArrowLeft', 'ArrowLeft', false, true, false], ['ArrowLeft', 'ArrowLeft', false, false, true],
+  ['m', 'KeyM', false, true, true],
+];
+
+async function keysKept(page) {
+  await plays(page);
+  const faults = [];
+  for (const [key, code, ctrl, paused, taken] of keyTable) {
+    if (paused !== (await page.evaluate(() => window.zumidoxPage.paused()))) {
+      await page.keyboard.press('p');
+      await until(page, paused ? 'the pause' : 'the game going on', (want) => window.zumidoxPage.paused() === want,
+                  10, paused);
+    }
+    const got = await page.evaluate(prevents, key, code, ctrl);
+    if (got !== taken) faults.push(`${ctrl ? 'Ctrl+' : ''}${key}${paused ? ' while paused' : ''} ${got ? 'taken' : 'left to the browser'}`);
+  }
+  if (faults.length > 0) throw new Error(faults.join('; '));
+}
+
+async function tabToMute(page) {
+  await until(page, 'the speed question', speedAsked);
+  await tabTo(page, 'mute');
+  await page.keyboard.press('Space');
+  await until(page, 'Mute pressed', () => document.getElementById('mute').getAttribute('aria-pressed') === 'true', 5);
+  if (await page.evaluate(() => document.activeElement.id) !== 'mute') throw new Error('Space took the focus off Mute');
+}
+
+async function tabToVolume(page) {
+  await until(page, 'the speed question', speedAsked);
+  await tabTo(page, 'volume');
+  const before = await page.evaluate(() => Number(document.getElementById('volume').value));
+  for (const key of ['ArrowRight', 'ArrowRight', 'ArrowUp', 'ArrowLeft']) await page.keyboard.press(key);
+  const after = await page.evaluate(() => Number(document.getElementById('volume').value));
+  if (after !== before + 2) throw new Error(`the arrows moved the volume from ${before} to ${after}`);
+  if (!(await page.evaluate(speedAsked))) throw new Error('the arrows on the slider reached the game');
+}
+
+// Less motion asked for: Steady is on, unless the player has turned it off before.
+const steadiness = (kept, expected) => async (page) => {
+  await until(page, 'the speed question', speedAsked);
+  const steady = await page.evaluate(() => document.getElementById('steady').checked);
+  if (steady !== expected) throw new Error(`Steady is ${steady ? 'on' : 'off'} with ${kept === null ? 'nothing' : kept} kept`);
+  const capture = () => document.getElementById('screen').toDataURL();
+  await until(page, 'the question drawn', () => window.zumidoxPage.drawn());
+  const first = await page.evaluate(capture);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  if (expected && (await page.evaluate(capture)) !== first) throw new Error('the title moved in 1 s with Steady on');
+};
+
+// The sound device sleeps through a pause and after the end, and wakes for the game.
+async function soundSleeps(page) {
+  await plays(page);
+  await until(page, 'a running AudioContext', () => window.zumidoxPage.soundState() === 'running');
+  for (const [how, key, state] of [['paused', 'p', 'suspended'], ['going on', 'p', 'running'],
+                                   ['after the end', 'Control+C', 'suspended']]) {
+    if (key.startsWith('Control+')) {
+      await page.keyboard.down('Control');
+      await page.keyboard.press(key.slice('Control+'.length).toLowerCase());
+      await page.keyboard.up('Control');
+    } else {
+      await page.keyboard.press(key);
+    }
+    await until(page, `the AudioContext ${state} ${how}`, (want) => window.zumidoxPage.soundState() === want, 10, state);
+  }
+  await until(page, 'the end said', () => /ended/.test(document.getElementById('status').textContent), 10);
+}
+
+const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+const phoneLandscape = { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
+const cases = [
+  { name: 'phone in portrait, touch only', group: 'touch', viewport: phone, run: touchGame },
+  { name: 'phone in landscape, touch only', group: 'touch', viewport: phoneLandscape, run: touchGame },
+  { name: '1280x800: the canvas fills its room', viewport: { width: 1280, height: 800 }, run: fills(0.9) },
+  { name: '500x400: nothing outside the window', viewport: { width: 500, height: 400 }, run: fills(0.5) },
+  { name: '390x844: nothing outside the window', viewport: phone, run: fills(0.9) },
+  { name: '844x390: nothing outside the window', viewport: phoneLandscape, run: fills(0.9) },
+  { name: 'site data blocked: the game plays', before: blockStorage, run: async (page) => {
+    await plays(page);
+    await says(/site data/)(page);
+  } },
+  { name: 'the wasm missing', missing: 'zumidox.wasm', run: says(/zumidox\.wasm.*could not be loaded/) },
+  { name: 'the wasm damaged', damaged: 'zumidox.wasm', run: says(/zumidox\.wasm.*damaged/) },
+  { name: 'the script missing', missing: 'zumidox.js', run: says(/zumidox\.js.*could not be loaded/) },
+  { name: 'the sound worklet missing: the game plays', missing: 'sound_worklet.js', run: async (page) => {
+    await plays(page);
+    await says(/sound could not start/)(page);
+  } },
+  { name: 'opened from a file', file: true, run: says(/cannot run from a file/) },
+  { name: 'keyboard: Tab to Mute, Space mutes', run: tabToMute },
+  { name: 'keyboard: Tab to Volume, the arrows move it', run: tabToVolume },
+  { name: 'keyboard: the browser keeps its keys', run: keysKept },
+  { name: 'less motion: Steady on, the title still', motion: 'reduce', run: steadiness(null, true) },
+  { name: 'less motion, Steady turned off before', motion: 'reduce', kept: { steady: 'false' },
+    run: steadiness('false', false) },
+  { name: 'the sound asleep while paused and after the end', run: soundSleeps },
+];
+
+async function runCase(browser, base, spec) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('pageerror', (e) => problems.push(e.message));
+  try {
+    if (spec.viewport) await page.setViewport(spec.viewport);
+    if (spec.motion) await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: spec.motion }]);
+    if (spec.before) await page.evaluateOnNewDocument(spec.before);
+    if (spec.kept) {
+      await page.evaluateOnNewDocument((kept) => {
+        for (const [name, value] of Object.entries(kept)) localStorage.setItem(`zumidox.${name}`, value);
+      }, spec.kept);
+    }
+    if (spec.missing || spec.damaged) {
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        const name = path.basename(new URL(request.url()).pathname);
+        if (name === spec.missing) request.respond({ status: 404, body: '' });
+        else if (name === spec.damaged) request.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' });
+        else request.continue();
+      });
+    }
+    await page.goto(spec.file ? `file://${path.resolve(pageDir)}/index.html` : `${base}/index.html`);
+    await spec.run(page);
+    const expected = spec.missing || spec.damaged || spec.file;
+    if (problems.length > 0 && !expected) throw new Error(`errors in the page: ${problems.join('; ')}`);
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const server = await serve(pageDir);
+  const base = `http://127.0.0.1:${server.address().port}`;
+  const { browser, close } = await launch(chromium);
+  const failures = [];
+  try {
+    for (const spec of cases) {
+      if ((spec.group || 'page') !== group) continue;
+      const began = Date.now();
+      try {
+        await runCase(browser, base, spec);
+        console.log(`ok   ${spec.name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
+      } catch (e) {
+        failures.push(spec.name);
+        console.log(`FAIL ${spec.name}: ${e.message}`);
+      }
+    }
+  } finally {
+    await close();
+    server.close();
+  }
+  if (failures.length > 0) {
+    console.error(`FAILED: ${failures.join(', ')}`);
+    process.exit(1);
+  }
+}
+
+main().catch((e) => {
+  console.error(`FAILED: ${e.stack}`);
+  process.exit(1);
+});
