@@ -191,14 +191,6 @@ std::string speed_name(char speed) {
     }
 }
 
-std::string minutes(Tick t) {
-    const Tick s = t / ticks_per_second;
-    char text[24];
-    std::snprintf(text, sizeof text, "%llu:%02llu", static_cast<unsigned long long>(s / 60),
-                  static_cast<unsigned long long>(s % 60));
-    return text;
-}
-
 std::string table_row(std::size_t number, const HistoryEntry& e) {
     const GameSummary& s = e.summary;
     char row[128];

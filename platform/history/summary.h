@@ -4,7 +4,9 @@
 // the whole truth of its games, so the history never keeps anything it could not rebuild.
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "game/events/events.h"
 #include "ground/tick.h"
 #include "platform/records/script.h"
 
@@ -15,6 +17,7 @@ struct GameSummary {
     bool mono = false;
     int games = 0;         // games started (a speed chosen)
     int dots = 0;          // the most dots eaten in one game
+    int wins = 0;
     std::optional<Tick> fastest_win;  // from the speed's choice to the last dot
     Tick length = 0;       // of the whole record
     bool checked = true;   // false: the record parts from the game (another version made it)
@@ -23,5 +26,31 @@ struct GameSummary {
 };
 
 GameSummary summarize(const Script& record);
+
+// The games of a run as they go, summed up in `summary`: each starts at its speed's answer.
+// Also listens to a game being played.
+class GameTally final : public Events {
+public:
+    explicit GameTally(GameSummary& summary) : summary_(summary) {}
+
+    void question_answered(Tick t, Question question, char answer) override;
+    void player_step_ended(Tick, int, const StepReport& report) override;
+    void win_started(Tick t) override;
+    void program_ended(Tick t, EndReason why, const Screen&) override;
+
+private:
+    GameSummary& summary_;
+    char speed_ = '?';
+    Tick game_start_ = 0;
+    int dots_ = 0;
+};
+
+// A length of time as minutes and seconds: 2:11.
+std::string minutes(Tick t);
+// "1 game" or "3 games".
+std::string games_in_words(const GameSummary& summary);
+// "76 of 468 dots" for one game; "best 468 of 468 dots, 1 win in 2:11" for more; "2 wins, the
+// fastest in 1:58".
+std::string dots_in_words(const GameSummary& summary);
 
 }  // namespace zumi

@@ -28,6 +28,10 @@ void end_replay_on(const Key& key) {
     if (key.is_break) throw StopRequest{SIGINT};
 }
 
+// The line of hints below a screen that has a row to spare: in play, and at "Play again???".
+constexpr std::string_view play_hint = "arrow keys steer    p pause    q quit    Ctrl-Z suspend";
+constexpr std::string_view answers_hint = "y  another game    n  enough";
+
 bool is_letter(const Key& key, char lower) {
     return key == keys::printable(lower) || key == keys::printable(static_cast<char>(lower - 'a' + 'A'));
 }
@@ -41,7 +45,7 @@ TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& di
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
     if (view_ != nullptr) set_speed(view_->speed);
-    else display_.set_hint("arrow keys steer    p pause    Ctrl-Z suspend    Ctrl-\\ quit");
+    else display_.set_hint(std::string(play_hint));
 }
 
 void TerminalPlatform::attach(const Screen& screen) {
@@ -88,7 +92,7 @@ void TerminalPlatform::hold(bool held, bool panel) {
 void TerminalPlatform::show_panel() {
     std::vector<std::string> lines = {"Paused", ""};
     if (record_ == nullptr) lines.emplace_back("arrow keys  steer");
-    lines.emplace_back("p           go on");
+    lines.emplace_back(view_ != nullptr ? "p           go on" : "p Esc       go on");
     if (view_ != nullptr) {
         lines.emplace_back(".           a step");
         lines.emplace_back("- +         slower, faster");
@@ -136,9 +140,12 @@ void TerminalPlatform::take_key(const TypedKey& typed) {
     if (view_ != nullptr) return view_key(typed.key);
     if (held_) {
         if (is_letter(typed.key, 'q')) throw QuitAtPause{};
+        if (typed.key == keys::esc) return hold(false);
         if (is_letter(typed.key, 'm')) toggle_mute();
         return;  // the game is not listening
     }
+    // The way out: the pause, which names the quit key. The game never sees them.
+    if (is_letter(typed.key, 'q') || typed.key == keys::esc) return hold(true);
     if (!too_small_)  // while the game is hidden, keys are not the player's moves
         presses_.type(ticks_.tick_now(), typed.key);
 }
@@ -215,6 +222,16 @@ void TerminalPlatform::show_view_line(Tick now) {
         view_line_ = line;
         display_.set_hint(view_line_);
     }
+}
+
+QuestionHints::QuestionHints(TerminalDisplay& display) : display_(display) {}
+
+void QuestionHints::question_polling(Tick, Question question) {
+    if (question == Question::replay) display_.set_hint(std::string(answers_hint));
+}
+
+void QuestionHints::question_answered(Tick, Question question, char) {
+    if (question == Question::replay) display_.set_hint(std::string(play_hint));
 }
 
 Tick TerminalPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }

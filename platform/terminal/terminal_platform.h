@@ -6,7 +6,8 @@
 // (by the player, by a lost focus, by a terminal too small) or suspended, and over any time
 // the process stood stopped. The presses are the keys typed, or in a replay a record's, each
 // at its own tick; there the keys typed only end the replay. The player's keys to the program
-// (pause, suspend, and at the pause sound and quit) never reach the game.
+// (pause, suspend, q and Esc for the pause, and at the pause sound and quit) never reach the
+// game.
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -15,6 +16,7 @@
 
 #include "platform/live/live_presses.h"
 #include "platform/live/real_clock.h"
+#include "game/events/events.h"
 #include "ground/timeline.h"
 #include "game/input/keys.h"
 #include "platform/terminal/terminal_keys.h"
@@ -54,6 +56,18 @@ struct ReplayView {
 
 // Thrown out of a replay that jumps back: it starts again, to catch up to the view's tick.
 struct ReplayJump {};
+
+// The line of hints of a game played follows its questions: at "Play again???" it names the
+// answers.
+class QuestionHints final : public Events {
+public:
+    explicit QuestionHints(TerminalDisplay& display);
+    void question_polling(Tick, Question question) override;
+    void question_answered(Tick, Question question, char) override;
+
+private:
+    TerminalDisplay& display_;
+};
 
 class TerminalPlatform final : public Platform {
 public:

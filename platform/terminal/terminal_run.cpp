@@ -25,6 +25,7 @@
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
 #include "platform/history/history.h"
+#include "platform/history/summary.h"
 #include "platform/live/time_of_day.h"
 #include "program/runs.h"
 #include "platform/terminal/terminal_platform.h"
@@ -115,7 +116,7 @@ Ending replay_ending(const std::string& path, const ScriptPlayback& record, cons
 // A game in the terminal: a new one, recorded by each of `recorders`, or the recorded game of
 // `replay`, with its display kind, its start time and its presses.
 Ending play(const Options& options, const Script* replay, const std::vector<Recorder*>& recorders, RealClock& ticks,
-            Speakers& speakers) {
+            Speakers& speakers, GameSummary& session_games) {
     TerminalSession session(options.focus_pause);
     TerminalKeys keys;
     const bool mono = replay != nullptr ? replay->display == Display::mono
@@ -132,7 +133,9 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
         if (replay != nullptr) record.emplace(*replay, true);
         TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
                                   record ? &view : nullptr, options.focus_pause);
-        Listeners listeners{};
+        GameTally tally(session_games);
+        QuestionHints hints(display);
+        Listeners listeners{&tally, &hints};
         for (Recorder* recorder : recorders) listeners.add(*recorder);
         Events& listener = record ? static_cast<Events&>(*record) : listeners;
         Game game(platform, listener, speakers.speaker(), kind, replay != nullptr ? replay->limit : no_limit,
@@ -218,8 +221,9 @@ int run_terminal(const Options& options) {
         if (r != nullptr) recorders.push_back(r);
 
     Ending ending;
+    GameSummary session_games;  // of the games played here, not of a replay's
     try {
-        ending = play(options, replay ? &*replay : nullptr, recorders, ticks, *speakers);
+        ending = play(options, replay ? &*replay : nullptr, recorders, ticks, *speakers, session_games);
     } catch (const TerminalError& e) {
         ending = Ending{2, {}, e.what(), false};
     } catch (const StopRequest& stop) {
@@ -234,7 +238,10 @@ int run_terminal(const Options& options) {
         ending = Ending{1, {}, "internal failure"};
     }
     // The session is closed by now: the terminal is back in its normal state.
-    std::cout << ending.last_words << std::flush;
+    std::cout << ending.last_words;
+    if (session_games.games > 0)
+        std::cout << games_in_words(session_games) << ": " << dots_in_words(session_games) << '\n';
+    std::cout << std::flush;
     if (!ending.complaint.empty()) std::cerr << "zumidox: " << ending.complaint << '\n';
     // Where the game could not start, that is the news; no word on the sound then.
     if (const std::string reason = speakers->silence_reason(); !reason.empty() && ending.started)

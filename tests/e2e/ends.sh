@@ -18,7 +18,8 @@ wait_until "$default_wait" "the face to move" face_moved
 tmux_ send-keys -t game C-c
 expect_end 130
 expect_terminal_restored
-[ "$(left_on_screen)" = "*Break*" ] || fail "*Break* is not left on the screen: $(left_on_screen)"
+[[ $(left_on_screen) =~ ^"*Break*"$'\n'"1 game: "[0-9]+" of 468 dots"$ ]] \
+    || fail "*Break* and the session's result are not left on the screen: $(left_on_screen)"
 
 start_game 80 25 --mute
 wait_for 'Z U M I'

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The pause: p stops the game's clock and lays a panel with the keys over the board, p again
-# goes on, q at the panel quits with status 0; in a replay too. The line of hints below a
-# screen that has a row to spare, and none in a terminal of 80x25. With --focus-pause, a
-# terminal that reports a lost focus pauses the game.
+# goes on, q (or Esc) opens it too, q at the panel quits with status 0 and leaves the session's
+# result; in a replay too. The line of hints below a screen that has a row to spare (the
+# answers at "Play again???"), and none in a terminal of 80x25. With --focus-pause, a terminal
+# that reports a lost focus pauses the game.
 source "$(dirname "$0")/lib.sh"
 
 # play WIDTH HEIGHT [options]: a game at fast speed, the face sent left.
@@ -33,7 +34,7 @@ play 80 25
 wait_until "$default_wait" "the face to leave its place" face_left_its_place
 tmux_ send-keys -t game p
 wait_for '║ +Paused +║'
-pane | grep -q 'p  *go on' && pane | grep -q 'q  *quit' && pane | grep -qF 'Ctrl-\      quit at once' \
+pane | grep -q 'p Esc  *go on' && pane | grep -q 'q  *quit' && pane | grep -qF 'Ctrl-\      quit at once' \
     && pane | grep -q 'arrow keys  steer' || fail "the panel does not list the keys"
 steady 3
 paused=$(pane)
@@ -43,20 +44,29 @@ pane | grep -q Paused && fail "the panel stays after the pause"
 # The 80x25 screen keeps its 25 rows: no line of hints.
 pane | grep -q 'p pause' && fail "a line of hints in a terminal of 80x25"
 [ "$(game_row 25 | grep -c 'dots ')" = 1 ] || fail "row 25 is not the status line"
-tmux_ send-keys -t game p
-wait_for 'Paused'
+# q is the way out: it opens the panel, which names it; q again quits. The game never sees it.
+tmux_ send-keys -t game q
+wait_for '║ +Paused +║'
+pane | grep -q 'q  *quit' || fail "the panel opened by q does not name the quit key"
 tmux_ send-keys -t game q
 expect_end 0
 expect_terminal_restored
-[ "$(left_on_screen)" = "zumidox: quit at the pause" ] || fail "q at the pause left: $(left_on_screen)"
+[[ $(left_on_screen) =~ ^"zumidox: quit at the pause"$'\n'"1 game: "[0-9]+" of 468 dots"$ ]] \
+    || fail "q at the pause left: $(left_on_screen)"
 
 # A larger terminal shows the keys below the screen, centred under it.
 play 100 30
 hint=$(pane | sed -n "$((top + 26))p")
-[[ $hint =~ ^\ +arrow\ keys\ steer\ +p\ pause\ +Ctrl-Z\ suspend\ +Ctrl-\\\ quit$ ]] \
+[[ $hint =~ ^\ +arrow\ keys\ steer\ +p\ pause\ +q\ quit\ +Ctrl-Z\ suspend$ ]] \
     || fail "no line of hints below the screen: '$hint'"
-tmux_ send-keys -t game 'C-\'
-expect_end 131
+# At "Play again???" the line names the answers; the question's own row is the game's.
+wait_for 'Play again\?\?\?' 120
+wait_until 5 "the answers below the screen" pane_shows '^ +y  another game    n  enough$'
+game_row 25 | grep -q '^ *dots [0-9]* *Play again???' || fail "the question's row is not the game's: $(game_row 25)"
+tmux_ send-keys -t game n
+expect_end 0
+[[ $(left_on_screen) =~ ^"Too much for you, eh?  Try me again sometime..."$'\n'"1 game: "[0-9]+" of 468 dots"$ ]] \
+    || fail "the farewell and the session's result are not left on the screen: $(left_on_screen)"
 
 # A replay pauses too; its keys end it at the panel as well.
 printf 'at q1 press 3\nat p2 press left\n' >"$work/short.script"

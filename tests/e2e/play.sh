@@ -48,7 +48,9 @@ dot_seen_in_both_halves() {
 wait_until "$default_wait" "the title's dot to blink" dot_seen_in_both_halves
 
 wait_for 'Choose speed of game:'
-# A lone Esc must not swallow the key after it.
+# Esc opens the pause, Esc again goes on; a lone Esc must not swallow the key after it.
+tmux_ send-keys -t game Escape
+wait_for '║ +Paused +║'
 tmux_ send-keys -t game Escape 3
 wait_for 'dots 468      ☺☺☺'
 game_row 25 | grep -q '^ *dots 468      ☺☺☺ ' || fail "row 25 does not start with the dots and lives"
@@ -74,6 +76,6 @@ wait_for 'Play again\?\?\?' 120
 tmux_ send-keys -t game n
 expect_end 0
 expect_terminal_restored
-[ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] \
-    || fail "the farewell is not left on the screen: $(left_on_screen)"
+[[ $(left_on_screen) =~ ^"Too much for you, eh?  Try me again sometime..."$'\n'"1 game: "[0-9]+" of 468 dots"$ ]] \
+    || fail "the farewell and the session's result are not left on the screen: $(left_on_screen)"
 echo "play: ok"

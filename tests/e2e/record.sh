@@ -50,7 +50,7 @@ shown=$(play_again_screen)
 sleep 2
 tmux_ send-keys -t game n
 expect_end 0
-[ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] \
+[ "$(left_on_screen | head -n 1)" = "Too much for you, eh?  Try me again sometime..." ] \
     || fail "the recorded game did not end with the farewell: $(left_on_screen)"
 grep ' press ' "$record" | sed -n '1p;$p' | tr '\n' ' ' | grep -Eq '^at [0-9]+t press 3 at [0-9]+t press n $' \
     || fail "the record does not hold the speed and the answer: $(grep ' press ' "$record")"

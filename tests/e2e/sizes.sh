@@ -74,7 +74,7 @@ for height in 24 23; do
     tmux_ send-keys -t game n
     expect_end 0
     expect_terminal_restored
-    [ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] \
+    [ "$(left_on_screen | head -n 1)" = "Too much for you, eh?  Try me again sometime..." ] \
         || fail "80x$height: the farewell is not left on the screen: $(left_on_screen)"
 
     # The won game, eight times as fast: at no moment the size stops it.

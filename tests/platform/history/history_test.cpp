@@ -73,6 +73,29 @@ TEST(GameSummary, TellsTheSpeedTheDotsTheDisplayAndTheLength) {
     EXPECT_FALSE(parted.checked);
 }
 
+TEST(GameSummary, SaysTheGamesTheBestDotsAndTheWinsInWords) {
+    struct Case {
+        GameSummary summary;
+        const char* games;
+        const char* dots;
+    };
+    const Tick minute = 60 * ticks_per_second;
+    const Case cases[] = {
+        {GameSummary{.games = 1, .dots = 76, .fastest_win = std::nullopt}, "1 game", "76 of 468 dots"},
+        {GameSummary{.games = 1, .dots = 468, .wins = 1, .fastest_win = 2 * minute + 11 * ticks_per_second},
+         "1 game", "468 of 468 dots, 1 win in 2:11"},
+        {GameSummary{.games = 3, .dots = 468, .wins = 1, .fastest_win = 2 * minute + 11 * ticks_per_second},
+         "3 games", "best 468 of 468 dots, 1 win in 2:11"},
+        {GameSummary{.games = 2, .dots = 468, .wins = 2, .fastest_win = minute + 5 * ticks_per_second},
+         "2 games", "best 468 of 468 dots, 2 wins, the fastest in 1:05"},
+        {GameSummary{.games = 2, .dots = 0, .fastest_win = std::nullopt}, "2 games", "best 0 of 468 dots"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(games_in_words(c.summary), c.games);
+        EXPECT_EQ(dots_in_words(c.summary), c.dots);
+    }
+}
+
 TEST_F(HistoryTest, AddsGamesInTheOrderTheyStartedAndFindsThemByNumber) {
     History history(folder_);
     const fs::path later = write_record("game-20261220-101500-2.rec", slow_game);
