@@ -32,6 +32,8 @@ public:
     std::uint8_t cell_attribute(int row, int column) const;
 
     const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
+    // Every cell, row by row.
+    const std::array<Cell, rows * columns>& cells() const { return cells_; }
     // The 80 glyph codes of a row.
     std::string row_glyphs(int row) const;
     int cursor_row() const { return row_; }

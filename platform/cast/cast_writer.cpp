@@ -2,6 +2,7 @@
 #include "platform/cast/cast_writer.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "game/screen/cp437.h"
@@ -12,15 +13,6 @@ namespace zumi {
 namespace {
 
 constexpr std::size_t cell_count = Screen::rows * Screen::columns;
-
-std::array<Cell, cell_count> cells_of(const Screen& screen) {
-    std::array<Cell, cell_count> cells;
-    for (int r = 1; r <= Screen::rows; ++r)
-        for (int c = 1; c <= Screen::columns; ++c)
-            cells[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)] = screen.cell(r, c);
-    return cells;
-}
-
 // Blinking counts from the start of the run, as the terminal game counts it from its own.
 std::chrono::nanoseconds since_start(Tick t) {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<long double>(t) * 1e9L / ticks_per_second));
@@ -44,18 +36,30 @@ std::string sgr(const CellLook& look) {
     return code + 'm';
 }
 
+// The terminal's cursor to cell `at`.
+void move_to(std::string& output, int at) {
+    char text[16] = "\x1b[";
+    char* end = std::to_chars(text + 2, text + sizeof text, at / Screen::columns + 1).ptr;
+    *end++ = ';';
+    end = std::to_chars(end, text + sizeof text, at % Screen::columns + 1).ptr;
+    *end++ = 'H';
+    output.append(text, end);
+}
+
 // A JSON string of an output text: quotes, backslashes and control bytes escaped.
 std::string json_string(const std::string& text) {
     std::string out = "\"";
+    out.reserve(text.size() + text.size() / 4);
     for (const char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);
         if (ch == '"' || ch == '\\') {
             out += '\\';
             out += ch;
         } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[byte >> 4];
+            out += hex[byte & 15];
         } else {
             out += ch;
         }
@@ -83,58 +87,88 @@ Tick CastWriter::wait(Tick now, Tick due) {
     return inner_.wait(now, due);
 }
 
-bool CastWriter::blinking() const {
-    for (const Cell& cell : cells_)
-        if ((cell.attribute & 128) != 0) return true;
-    return false;
-}
-
 void CastWriter::catch_up(Tick t, bool last) {
-    if (drawn_ && blinking())
-        for (Tick flip = next_flip(last_); flip < t; flip = next_flip(flip)) draw(flip, cells_, blink_shown_at(flip));
-    draw(t, cells_of(*screen_), last || blink_shown_at(t));
+    if (drawn_ && blinking_ > 0) {
+        if (flip_ <= last_) flip_ = next_flip(last_);
+        for (; flip_ < t; flip_ = next_flip(flip_)) draw(flip_, cells_, blink_shown_at(flip_));
+    }
+    draw(t, screen_->cells(), last || blink_shown_at(t));
 }
 
-void CastWriter::draw(Tick t, const std::array<Cell, cell_count>& cells, bool blink_shown) {
+const CastWriter::Shown& CastWriter::shown(const Cell& cell) {
+    const std::uint32_t key = cell.glyph | cell.attribute << 8 | std::uint32_t{rules_.blink_shown} << 16 |
+                              std::uint32_t{rules_.intense_backgrounds} << 17;
+    const auto [at, made] = looks_.try_emplace(key);
+    if (made) {
+        Shown& s = at->second;
+        s.look = cell_look(cell, rules_);
+        s.sgr = sgr(s.look);
+        s.text = s.look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph);
+    }
+    return at->second;
+}
+
+void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
+    last_ = t;
+    const bool intense = screen_->intense_backgrounds();
+    const bool every_cell = !drawn_ || intense != rules_.intense_backgrounds;
+    const bool flipped = blink_shown != rules_.blink_shown;
+    if (!every_cell && !(flipped && blinking_ > 0) && std::memcmp(cells.data(), cells_.data(), sizeof cells) == 0)
+        return;
     rules_.blink_shown = blink_shown;
-    rules_.intense_backgrounds = screen_->intense_backgrounds();
+    rules_.intense_backgrounds = intense;
     // The first picture starts on a clear screen with the cursor hidden, as the game's does.
     std::string output = drawn_ ? "" : "\x1b[?25l\x1b[0m\x1b[2J";
-    std::string current_sgr;
+    const std::string* current_sgr = nullptr;
     int cursor = -1;  // the cell the terminal's cursor stands on, -1 when unknown
-    for (std::size_t i = 0; i < cell_count; ++i) {
-        const CellLook look = cell_look(cells[i], rules_);
-        if (drawn_ && look == shown_[i]) continue;
-        shown_[i] = look;
-        const int at = static_cast<int>(i);
-        if (cursor != at) {
-            output += "\x1b[" + std::to_string(at / Screen::columns + 1) + ';' +
-                      std::to_string(at % Screen::columns + 1) + 'H';
+    for (int row = 0; row < Screen::rows; ++row) {
+        const std::size_t first = static_cast<std::size_t>(row * Screen::columns);
+        if (!every_cell && !(flipped && blinking_in_row_[row] > 0) &&
+            std::memcmp(&cells[first], &cells_[first], Screen::columns * sizeof(Cell)) == 0)
+            continue;
+        for (std::size_t i = first; i < first + Screen::columns; ++i) {
+            const Cell cell = cells[i];
+            const bool blinks = (cell.attribute & blink_bit) != 0;
+            if (!every_cell && cell == cells_[i] && !(flipped && blinks)) continue;
+            const int blink_change = int{blinks} - int{(cells_[i].attribute & blink_bit) != 0};
+            blinking_ += blink_change;
+            blinking_in_row_[row] += blink_change;
+            cells_[i] = cell;
+            const Shown& now = shown(cell);
+            const Shown*& before = on_screen_[i];
+            const bool same = drawn_ && now.look == before->look;
+            before = &now;
+            if (same) continue;
+            const int at = static_cast<int>(i);
+            if (cursor != at) move_to(output, at);
+            if (!current_sgr || *current_sgr != now.sgr) {
+                output += now.sgr;
+                current_sgr = &now.sgr;
+            }
+            output += now.text;
+            // The last column leaves the cursor where the terminal puts it: not known here.
+            cursor = (at + 1) % Screen::columns == 0 ? -1 : at + 1;
         }
-        if (const std::string code = sgr(look); code != current_sgr) {
-            output += code;
-            current_sgr = code;
-        }
-        output += look.picture == U' ' ? std::string(" ") : cp437_utf8(cells[i].glyph);
-        // The last column leaves the cursor where the terminal puts it: not known here.
-        cursor = (at + 1) % Screen::columns == 0 ? -1 : at + 1;
     }
-    cells_ = cells;
     drawn_ = true;
-    last_ = t;
     if (!output.empty()) event(t, output);
 }
 
 void CastWriter::event(Tick t, const std::string& output) {
     if (!error_.empty()) return;
     char time[32];
-    std::snprintf(time, sizeof time, "%.6f", static_cast<double>(t) / ticks_per_second);
-    const std::string line = std::string("[") + time + ", \"o\", " + json_string(output) + "]\n";
+    const auto written = std::to_chars(time, time + sizeof time, static_cast<double>(t) / ticks_per_second,
+                                       std::chars_format::fixed, 6);
+    std::string line = "[";
+    line.append(time, written.ptr).append(", \"o\", ").append(json_string(output)).append("]\n");
     if (std::fputs(line.c_str(), file_) < 0) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
 std::string CastWriter::finish(Tick t) {
     catch_up(t, true);
+    // The terminal is left as it was found: the cursor shown, the colours reset, and what
+    // comes next put on the line below the picture.
+    event(t, "\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n");
     if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
     file_ = nullptr;
     return error_;

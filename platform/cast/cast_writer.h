@@ -5,10 +5,12 @@
 // shows what it has written whenever it stops to wait, and the blinking cells flip at the
 // VGA's rate in between.
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 #include "game/screen/screen.h"
 #include "ground/platform.h"
@@ -29,8 +31,9 @@ public:
     CastWriter& operator=(const CastWriter&) = delete;
 
     void attach(const Screen& screen);
-    // The last picture at the end of the run, blinking cells shown. Returns a write that
-    // failed ("cannot write FILE: reason"), or empty.
+    // The last picture at the end of the run, blinking cells shown, then the terminal given
+    // back its cursor and colours. Returns a write that failed ("cannot write FILE: reason"),
+    // or empty.
     std::string finish(Tick t);
 
     Tick next_due(Tick now, Tick until) const override { return inner_.next_due(now, until); }
@@ -40,12 +43,23 @@ public:
     std::optional<EndReason> run_end() const override { return inner_.run_end(); }
 
 private:
+    using Cells = std::array<Cell, Screen::rows * Screen::columns>;
+    // How a cell shows, as the terminal is told it: worked out once for each glyph, attribute,
+    // blink phase and background rule met, since a game shows few of them.
+    struct Shown {
+        CellLook look;
+        std::string sgr;
+        std::string text;
+    };
+
     // The blink flips before t, on what was drawn last; then the screen as it stands at t (the
     // last picture with its blinking cells shown).
     void catch_up(Tick t, bool last);
-    void draw(Tick t, const std::array<Cell, Screen::rows * Screen::columns>& cells, bool blink_shown);
+    // Draws the cells that may look otherwise than when last drawn: those that changed, and the
+    // blinking ones when the blink phase did.
+    void draw(Tick t, const Cells& cells, bool blink_shown);
+    const Shown& shown(const Cell& cell);
     void event(Tick t, const std::string& output);
-    bool blinking() const;
 
     std::string path_;
     std::FILE* file_;
@@ -53,8 +67,12 @@ private:
     Platform& inner_;
     const Screen* screen_ = nullptr;
     LookRules rules_;
-    std::array<Cell, Screen::rows * Screen::columns> cells_{};  // as drawn last
-    std::array<CellLook, Screen::rows * Screen::columns> shown_{};
+    Cells cells_{};  // as drawn last
+    std::array<const Shown*, Screen::rows * Screen::columns> on_screen_{};
+    std::unordered_map<std::uint32_t, Shown> looks_;
+    int blinking_ = 0;  // cells of cells_ that blink
+    std::array<int, Screen::rows> blinking_in_row_{};
+    Tick flip_ = 0;  // the next flip of the blink after last_, once worked out
     bool drawn_ = false;
     Tick last_ = 0;
 };

@@ -17,7 +17,10 @@ constexpr bool step_lines = true;
 }  // namespace
 
 HeadlessMachine::HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record)
-    : out_(trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
+    : out_(&trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
+
+HeadlessMachine::HeadlessMachine(Script script, bool ends_with_record)
+    : out_(nullptr), playback_(std::move(script), ends_with_record) {}
 
 std::vector<HeadlessMachine::Dump> HeadlessMachine::dumps_of(const std::vector<When>& screens) {
     std::vector<Dump> dumps;
@@ -67,17 +70,18 @@ void HeadlessMachine::print_screens_at(When::Kind kind, std::uint64_t n, Tick t)
 }
 
 void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
-    TraceLine(out_) << "SCREEN " << t;
-    for (int r = 1; r <= Screen::rows; ++r) TraceLine(out_) << std::string_view(cp437_to_utf8(screen.row_glyphs(r)));
+    if (!out_) return;
+    TraceLine(*out_) << "SCREEN " << t;
+    for (int r = 1; r <= Screen::rows; ++r) TraceLine(*out_) << std::string_view(cp437_to_utf8(screen.row_glyphs(r)));
     static constexpr char hex[] = "0123456789abcdef";
     for (int r = 1; r <= Screen::rows; ++r) {
-        TraceLine line(out_);
+        TraceLine line(*out_);
         for (int c = 1; c <= Screen::columns; ++c) {
             const std::uint8_t a = screen.cell_attribute(r, c);
             line << hex[a >> 4] << hex[a & 15];
         }
     }
-    TraceLine(out_) << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column();
+    TraceLine(*out_) << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column();
 }
 
 void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
@@ -93,11 +97,13 @@ void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
-    if constexpr (!step_lines) return;
-    TraceLine(out_) << "S " << t << ' ' << units << ' ' << hz;
+    if (!step_lines || !out_) return;
+    TraceLine(*out_) << "S " << t << ' ' << units << ' ' << hz;
 }
 
-void HeadlessMachine::sound_stopped(Tick t) { TraceLine(out_) << "X " << t; }
+void HeadlessMachine::sound_stopped(Tick t) {
+    if (out_) TraceLine(*out_) << "X " << t;
+}
 
 void HeadlessMachine::question_polling(Tick t, Question question) {
     playback_.question_polling(t, question);
@@ -105,12 +111,13 @@ void HeadlessMachine::question_polling(Tick t, Question question) {
 }
 
 void HeadlessMachine::question_answered(Tick t, Question question, char answer) {
-    TraceLine(out_) << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer;
+    if (!out_) return;
+    TraceLine(*out_) << "Q " << t << (question == Question::speed ? " speed " : " replay ") << answer;
 }
 
 void HeadlessMachine::player_step_ended(Tick t, int step, const StepReport& report) {
-    if constexpr (step_lines) {
-        TraceLine line(out_);
+    if (step_lines && out_) {
+        TraceLine line(*out_);
         line << "P " << t << ' ' << step << ' ';
         print_state(line, report);
     }
@@ -120,28 +127,34 @@ void HeadlessMachine::player_step_ended(Tick t, int step, const StepReport& repo
 }
 
 void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const StepReport& report) {
-    if constexpr (!step_lines) return;
-    TraceLine line(out_);
+    if (!step_lines || !out_) return;
+    TraceLine line(*out_);
     line << "G " << t << ' ' << player_step << ' ' << k << ' ';
     print_state(line, report);
 }
 
 void HeadlessMachine::encounter_decided(Tick t, bool eaten) {
-    TraceLine(out_) << "E " << t << (eaten ? " eaten" : " caught");
+    if (!out_) return;
+    TraceLine(*out_) << "E " << t << (eaten ? " eaten" : " caught");
 }
 
-void HeadlessMachine::win_started(Tick t) { TraceLine(out_) << "W " << t; }
+void HeadlessMachine::win_started(Tick t) {
+    if (out_) TraceLine(*out_) << "W " << t;
+}
 
-void HeadlessMachine::replay_started(Tick t) { TraceLine(out_) << "R " << t; }
+void HeadlessMachine::replay_started(Tick t) {
+    if (out_) TraceLine(*out_) << "R " << t;
+}
 
 void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen) {
+    if (!out_) return;
     print_screen(t, screen);
     {
-        TraceLine line(out_);
+        TraceLine line(*out_);
         line << "END " << t << ' ' << end_word(why);
         if (why == EndReason::desync) line << " p" << playback_.desync_step();
     }
-    out_.flush();
+    out_->flush();
 }
 
 }  // namespace zumi

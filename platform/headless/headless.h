@@ -30,6 +30,9 @@ public:
     // ends_with_record: the script is a record, and its run ends where a replay of it would.
     // The machine keeps the script's lists.
     HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record = false);
+    // A machine that prints no trace at all (a replay made into a cast): the cell hash is
+    // worked out only where the record checks it.
+    HeadlessMachine(Script script, bool ends_with_record);
     // The screen that time-due dumps show; screens due at tick 0 are printed here.
     void attach(const Screen& screen);
 
@@ -62,7 +65,7 @@ private:
     void print_state(TraceLine& line, const StepReport& report);
     static std::vector<Dump> dumps_of(const std::vector<When>& screens);
 
-    std::ostream& out_;
+    std::ostream* out_;  // null: no trace
     const Screen* screen_ = nullptr;
     std::vector<Dump> dumps_;  // before playback_, which takes the script's lists
     ScriptPlayback playback_;

@@ -123,14 +123,14 @@ int run_headless(const Options& options) {
         return refuse_start(e.what());
     }
     TraceSink sink;
-    NoTrace no_trace;
-    std::ostream trace(replay ? no_trace.rdbuf() : &sink);
+    std::ostream trace(&sink);
     // The machine takes the script's lists; its settings stay here.
     const Display display = script.display;
     const Tick limit = script.limit;
     const std::int64_t start = script.start_hundredths;
     const std::string cut = replay ? cut_notice(options.replay, script) : std::string();
-    HeadlessMachine machine(std::move(script), trace, replay);
+    // A replay made into a cast prints no trace.
+    HeadlessMachine machine = replay ? HeadlessMachine(std::move(script), true) : HeadlessMachine(std::move(script), trace);
     std::optional<CastWriter> cast;
     try {
         if (!options.cast.empty()) cast.emplace(options.cast, machine, display == Display::colour);

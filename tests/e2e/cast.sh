@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A game made into an asciicast, of a headless run and of a replay: every line is JSON with
-# times that never fall, and asciinema plays it back, in an 80x25 terminal, to the picture of
-# the trace's last screen.
+# times that never fall, and asciinema plays it back to the picture of the trace's last
+# screen, leaving the terminal as it found it: the cursor shown, the colours reset, and the
+# next output on the line below the picture.
 source "$(dirname "$0")/lib.sh"
 command -v asciinema >/dev/null || { echo "cast: asciinema not found; run tools/install-deps.sh" >&2; exit 1; }
 
@@ -36,11 +37,14 @@ for line in lines[1:]:
 assert last > 1, last
 EOF
     tmux_ kill-session -t game 2>/dev/null || true
-    tmux_ new-session -d -s game -x 80 -y 25 "asciinema cat $work/$cast.cast; exec sleep 3600"
-    deadline=$((SECONDS + 20))
-    until [ "$(pane | sed 's/ *$//')" = "$want" ]; do
-        [ $SECONDS -lt $deadline ] || fail "asciinema cat of $cast.cast does not end on the trace's last screen"
-        sleep 0.1
-    done
+    tmux_ new-session -d -s game -x 80 -y 27 "asciinema cat $work/$cast.cast; echo after the cast; exec sleep 3600"
+    wait_for '^after the cast$'
+    [ "$(pane | head -25 | sed 's/ *$//')" = "$want" ] ||
+        fail "asciinema cat of $cast.cast does not end on the trace's last screen"
+    [ "$(pane | sed -n 26p)" = "after the cast" ] || fail "what follows $cast.cast is not below its picture"
+    [ "$(pane_format '#{cursor_flag}')" = 1 ] || fail "the cursor is still hidden after $cast.cast"
+    # Colours still set would show as escapes before the text; those back to the defaults may.
+    [ "$(pane -e | sed -n 26p | sed -E $'s/\e\\[(0|39|49)?m//g')" = "after the cast" ] ||
+        fail "what follows $cast.cast is not in the default colours"
 done
 echo "cast: ok"
