@@ -41,7 +41,8 @@ TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& di
                                    RealClock& ticks, Speakers& sound, ScriptPlayback* record, ReplayView* view,
                                    bool focus_pause)
     : session_(session), display_(display), keys_(keys), ticks_(ticks), sound_(sound), record_(record),
-      view_(view), presses_(record), player_muted_(sound.device_muted()), focus_pause_(focus_pause), start_(clock::now()) {
+      view_(view), presses_(record), player_muted_(sound.device_muted()), focus_pause_(focus_pause),
+      in_title_(view == nullptr), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
     if (view_ != nullptr) set_speed(view_->speed);
@@ -146,6 +147,7 @@ void TerminalPlatform::take_key(const TypedKey& typed) {
     }
     // The way out: the pause, which names the quit key. The game never sees them.
     if (is_letter(typed.key, 'q') || typed.key == keys::esc) return hold(true);
+    if (in_title_ && (typed.key == keys::space || typed.key == keys::enter)) return skip_title();
     if (!too_small_)  // while the game is hidden, keys are not the player's moves
         presses_.type(ticks_.tick_now(), typed.key);
 }
@@ -191,9 +193,9 @@ void TerminalPlatform::toggle_mute() {
 }
 
 void TerminalPlatform::apply_mute() {
-    // Above its own speed a replay is silent, and so is its catching up.
+    // Above its own speed a replay is silent, and so is its catching up, and a skipped title.
     const bool view_silent = view_ != nullptr && (replay_speeds[view_->speed] > 1 || view_->catch_up);
-    if (sound_.has_device()) sound_.mute_device(player_muted_ || view_silent);
+    if (sound_.has_device()) sound_.mute_device(player_muted_ || view_silent || skipping_);
 }
 
 bool TerminalPlatform::follow_view(Tick now) {
@@ -224,20 +226,34 @@ void TerminalPlatform::show_view_line(Tick now) {
     }
 }
 
-QuestionHints::QuestionHints(TerminalDisplay& display) : display_(display) {}
-
-void QuestionHints::question_polling(Tick, Question question) {
+void TerminalPlatform::question_polling(Tick, Question question) {
     if (question == Question::replay) display_.set_hint(std::string(answers_hint));
+    if (question == Question::speed) in_title_ = false;
 }
 
-void QuestionHints::question_answered(Tick, Question question, char) {
-    if (question == Question::replay) display_.set_hint(std::string(play_hint));
+void TerminalPlatform::question_answered(Tick, Question question, char answer) {
+    if (question != Question::replay) return;
+    display_.set_hint(std::string(play_hint));
+    in_title_ = answer == 'y' || answer == 'Y';
+}
+
+void TerminalPlatform::skip_title() {
+    skipping_ = true;
+    apply_mute();
 }
 
 Tick TerminalPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick TerminalPlatform::wait(Tick now, Tick due) {
     if (view_ != nullptr && follow_view(now)) return due;
+    if (skipping_) {
+        if (in_title_) return due;
+        // At the question: the clock is the wall's again from here.
+        skipping_ = false;
+        ticks_.jump_to(now);
+        seen_ = clock::now();
+        apply_mute();
+    }
     const Tick goal = std::min(due, now + longest_wait);
     forgive_unseen(seen_);
     for (;;) {

@@ -6,8 +6,9 @@
 // (by the player, by a lost focus, by a terminal too small) or suspended, and over any time
 // the process stood stopped. The presses are the keys typed, or in a replay a record's, each
 // at its own tick; there the keys typed only end the replay. The player's keys to the program
-// (pause, suspend, q and Esc for the pause, and at the pause sound and quit) never reach the
-// game.
+// (pause, suspend, q and Esc for the pause, Space and Enter in the title, and at the pause
+// sound and quit) never reach the game. Skipping the title skips only its waits: the game's
+// clock goes on the same.
 #include <chrono>
 #include <deque>
 #include <fstream>
@@ -57,19 +58,9 @@ struct ReplayView {
 // Thrown out of a replay that jumps back: it starts again, to catch up to the view's tick.
 struct ReplayJump {};
 
-// The line of hints of a game played follows its questions: at "Play again???" it names the
-// answers.
-class QuestionHints final : public Events {
-public:
-    explicit QuestionHints(TerminalDisplay& display);
-    void question_polling(Tick, Question question) override;
-    void question_answered(Tick, Question question, char) override;
-
-private:
-    TerminalDisplay& display_;
-};
-
-class TerminalPlatform final : public Platform {
+// Also a listener of a game played (not of a replay): the questions tell where the title ends,
+// and the line of hints follows them.
+class TerminalPlatform final : public Platform, public Events {
 public:
     using clock = std::chrono::steady_clock;
 
@@ -86,6 +77,9 @@ public:
     int take_presses(Tick t, KeyInput& keyboard) override;
     bool presses_exhausted() const override;
     std::optional<EndReason> run_end() const override;
+
+    void question_polling(Tick, Question question) override;
+    void question_answered(Tick, Question question, char answer) override;
 
 private:
     // Signals, a new size and the keys typed since the last look.
@@ -105,6 +99,8 @@ private:
     // The replay's time, speed and keys in the line below the screen.
     void show_view_line(Tick now);
     void set_speed(std::size_t speed);
+    // Space or Enter in a title: its waits are skipped up to the speed question.
+    void skip_title();
     // The player's m at the pause.
     void toggle_mute();
     void apply_mute();
@@ -133,6 +129,8 @@ private:
     const Screen* screen_ = nullptr;
     bool too_small_ = false;
     bool held_ = false;  // paused by the player, or by a lost focus
+    bool in_title_;      // a game played, before its speed is asked
+    bool skipping_ = false;  // the rest of the title with no wall-clock wait
     clock::time_point seen_;  // the game has seen the wall clock pass up to here
     const clock::time_point start_;
     std::ofstream timing_log_;

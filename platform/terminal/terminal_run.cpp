@@ -134,8 +134,7 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
         TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
                                   record ? &view : nullptr, options.focus_pause);
         GameTally tally(session_games);
-        QuestionHints hints(display);
-        Listeners listeners{&tally, &hints};
+        Listeners listeners{&tally, &platform};
         for (Recorder* recorder : recorders) listeners.add(*recorder);
         Events& listener = record ? static_cast<Events&>(*record) : listeners;
         Game game(platform, listener, speakers.speaker(), kind, replay != nullptr ? replay->limit : no_limit,
