@@ -86,7 +86,9 @@ if [ -n "$missing_any" ]; then
     done
     [ ${#wanted[@]} -gt 0 ] || continue
     echo "install-deps: installing for $what: ${wanted[*]}" >&2
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${wanted[@]}" >/dev/null ||
+    # A configuration file changed by hand is kept, rather than asked about.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq -o Dpkg::Options::=--force-confdef \
+      -o Dpkg::Options::=--force-confold "${wanted[@]}" >/dev/null ||
       failed+=("${wanted[*]} ($what: apt-get install failed)")
   done
 fi

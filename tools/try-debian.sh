@@ -72,8 +72,10 @@ Suites: $suite-security
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
+# Only the machine's own settings: a package's file would become a changed conffile there.
 for f in /etc/apt/apt.conf /etc/apt/apt.conf.d/*; do
-  [ -f "$f" ] && grep -qiE 'proxy|Acquire::' "$f" && cp "$f" "$root/etc/apt/apt.conf.d/"
+  [ -f "$f" ] && grep -qiE 'proxy|Acquire::' "$f" && ! dpkg -S "$f" >/dev/null 2>&1 &&
+    cp "$f" "$root/etc/apt/apt.conf.d/"
 done
 if compgen -G '/usr/local/share/ca-certificates/*' >/dev/null; then
   cp -r /usr/local/share/ca-certificates/. "$root/usr/local/share/ca-certificates/"
