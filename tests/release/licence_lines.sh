@@ -5,7 +5,7 @@
 set -u
 src=${1:?usage: licence_lines.sh SOURCE_DIR}
 cd "$src" || exit 1
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.js' '*.sh')
 else
   # An unpacked release has no git; it holds sources only.
