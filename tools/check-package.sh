@@ -38,6 +38,11 @@ version=$("$build/zumidox" --version | sed -n '1s/^zumidox //p')
 rm -rf "$work"
 mkdir -p "$work"
 
+step "the release tarball"
+dist_status=0
+"$(dirname "$0")/check-dist.sh" "$build" || dist_status=$?
+[ $dist_status -eq 0 ] || [ $dist_status -eq 77 ] || fail "the release tarball failed its check"
+
 # The files an install under PREFIX holds, sorted; directories aside.
 expected_files() {
   {
@@ -189,4 +194,5 @@ rm -f "$mark"
 for f in $files $absent_dirs; do
   [ ! -e "$f" ] || fail "dpkg -r left $f behind"
 done
+[ $dist_status -eq 0 ] || not_run "the release tarball was not checked (see above); the rest passed"
 echo "check-package: all passed"
