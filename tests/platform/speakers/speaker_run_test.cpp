@@ -190,6 +190,7 @@ TEST(SpeakerRun, WavShowsEveryEntryOfTheRunAtItsPitchAndLength) {
 // The pace of the run is the timeline's alone: without a device, or without SDL2 at all, it
 // is the very same run.
 TEST(SpeakerRun, WithoutADeviceTheRunGoesOnInSilenceAndSaysWhy) {
+    if (!ZUMIDOX_SOUND_DEVICE) GTEST_SKIP() << "built without SDL2: there is no device to miss";
     struct Case {
         const char* driver;
         std::string library;
