@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         if (options.history) {
             const std::optional<zumi::History> history = environment_history();
             if (!history) return zumi::refuse_start(no_history);
-            std::cout << zumi::history_table(history->games());
+            std::cout << zumi::history_table(history->listing());
             return 0;
         }
         if (zumi::names_history_game(options.replay)) {

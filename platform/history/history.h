@@ -2,9 +2,11 @@
 #pragma once
 // The games kept in the player's data folder: each game's record as a file of its own,
 // written as it goes, and a small index of what each record holds. The index is only ever a
-// summary of the records: when it is damaged, or a record is missing from it, it is made
-// again from them. Changes go under a lock and are written then renamed, so two games that
-// end at once both stay in it.
+// summary of the records, brought up to date a record at a time: a line that no longer fits
+// its record (or is damaged) is made again from the record alone. Records are summed up with
+// no lock held; only the index's merge and rename go under one, so two games that end at
+// once both stay in it and neither waits on the other's summary. A folder that cannot be
+// written is still read.
 #include <ctime>
 #include <filesystem>
 #include <optional>
@@ -13,7 +15,7 @@
 #include <vector>
 
 #include "platform/records/recorder.h"
-#include "platform/history/summary.h"
+#include "platform/records/summary.h"
 
 namespace zumi {
 
@@ -29,6 +31,19 @@ struct HistoryEntry {
     bool operator==(const HistoryEntry&) const = default;
 };
 
+// A record that cannot be summed up, with the reason; it is not tried again until it changes.
+struct DamagedRecord {
+    std::string file;
+    std::string reason;
+
+    bool operator==(const DamagedRecord&) const = default;
+};
+
+struct HistoryListing {
+    std::vector<HistoryEntry> games;  // oldest first
+    std::vector<DamagedRecord> damaged;
+};
+
 class History {
 public:
     // $XDG_DATA_HOME/zumidox, else ~/.local/share/zumidox; none when ZUMIDOX_NO_HISTORY is
@@ -42,10 +57,13 @@ public:
     // Throws HistoryError.
     std::filesystem::path new_record(std::time_t start) const;
     // Puts a record (a file of the folder) in the index, or brings its entry up to date; a
-    // record in which no game began is removed instead. Throws HistoryError.
+    // record in which no game began is removed instead. Throws HistoryError, also when the
+    // index cannot be saved.
     void add(const std::filesystem::path& record) const;
-    // Every game, oldest first. Throws HistoryError when the folder cannot be read.
-    std::vector<HistoryEntry> games() const;
+    // Every game and every damaged record, the index saved where it can be. Throws
+    // HistoryError when the folder cannot be read.
+    HistoryListing listing() const;
+    std::vector<HistoryEntry> games() const { return listing().games; }
     // The record of the game a word names (see names_history_game). Throws HistoryError
     // when there is no such game.
     std::filesystem::path record_of(const std::string& word) const;
@@ -73,8 +91,9 @@ private:
     std::string why_not_;
 };
 
-// The recent games and the best ones, as a table of lines of at most 79 columns.
-std::string history_table(const std::vector<HistoryEntry>& games, std::size_t recent = 10);
+// The recent games and the best ones, and the damaged records, as a table of lines of at
+// most 79 columns.
+std::string history_table(const HistoryListing& listing, std::size_t recent = 10);
 
 // "last", or a game's number in the table, names a game of the history; any other word of
 // --replay is a file's path (./3 is the file named 3).

@@ -71,9 +71,19 @@ ScriptPlayback::ScriptPlayback(Script script, bool ends_with_record)
         std::stable_sort(expects_.begin(), expects_.end(), by_step);
 }
 
+bool ScriptPlayback::exhausted() const {
+    // While a question polls no step ends, so a pN press cannot come; a qN press of this
+    // question is due already.
+    return presses_.exhausted() || (ends_with_record_ && presses_.only_moments_left());
+}
+
 void ScriptPlayback::player_step_ended(Tick, int step, const StepReport& report) {
     const auto n = static_cast<std::uint64_t>(step);
     last_step_ = n;
+    if (ends_with_record_ && !expects_.empty() && n > expects_.back().step) {
+        end_ = EndReason::exhausted;  // a record has the hash of every step it holds
+        return;
+    }
     while (next_expect_ < expects_.size() && expects_[next_expect_].step <= n) {
         const Expect& e = expects_[next_expect_++];
         if (e.step == n && e.hash != report.screen.hash()) {

@@ -30,6 +30,8 @@ public:
     int take(Tick t, KeyInput& keyboard);
     // Every press has been taken (one whose moment can no longer come still counts as to come).
     bool exhausted() const { return untaken_ == 0; }
+    // No press is due now, and none is to come at a tick: only pN and qN presses are left.
+    bool only_moments_left() const { return at_moment_.empty() && next_by_tick_ == by_tick_.size(); }
 
 private:
     // Presses are named by their place in the script: 4 bytes each beside the 16 of a press.
@@ -51,14 +53,16 @@ private:
 // take their presses from one.
 class ScriptPlayback final : public Events {
 public:
-    // ends_with_record: once every press is taken and the last expected step has passed, the
-    // run is to end as exhausted (a record cut short stops there instead of playing on).
+    // ends_with_record: the run ends as exhausted where the record holds no more: once every
+    // press is taken and the last expected step has passed, at a step past the last expected
+    // one, or at a question that no press left can answer (a record cut short, or one with a
+    // press that can never come, stops there instead of playing on toward its limit).
     // The playback keeps the script's presses and expected hashes.
     explicit ScriptPlayback(Script script, bool ends_with_record = false);
 
     Tick next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
     int take(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }
-    bool exhausted() const { return presses_.exhausted(); }
+    bool exhausted() const;
     // The end the run is to take before time moves on, once a step has called for one.
     std::optional<EndReason> run_end() const { return end_; }
 

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/records/recorder.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -18,9 +21,18 @@ std::string start_text(std::int64_t hundredths) {
                   static_cast<int>(s / 60 % 60), static_cast<int>(s % 60), static_cast<int>(hundredths % 100));
     return text;
 }
+
+std::FILE* open_record(const std::string& path, RecordFile how) {
+    if (how == RecordFile::replaced) return std::fopen(path.c_str(), "w");
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "w");
+    if (file == nullptr) ::close(fd);
+    return file;
+}
 }  // namespace
 
-Recorder::Recorder(const std::string& path) : path_(path), file_(std::fopen(path.c_str(), "w")) {
+Recorder::Recorder(const std::string& path, RecordFile how) : path_(path), file_(open_record(path, how)) {
     if (!file_) throw RecordError("cannot create " + escaped(path) + ": " + std::strerror(errno));
     // The first lines tell a file that takes no writes (/dev/full) before the game starts.
     line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");

@@ -21,10 +21,14 @@ struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A record file named by the user is replaced; one the game names for itself (in the history's
+// folder) is made anew, never through a symlink, or not at all.
+enum class RecordFile { replaced, made_anew };
+
 class Recorder final : public Events {
 public:
     // Throws RecordError when the file cannot be created, or does not take its first lines.
-    explicit Recorder(const std::string& path);
+    explicit Recorder(const std::string& path, RecordFile how = RecordFile::replaced);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;

@@ -25,7 +25,7 @@
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
 #include "platform/history/history.h"
-#include "platform/history/summary.h"
+#include "platform/records/summary.h"
 #include "platform/live/time_of_day.h"
 #include "program/runs.h"
 #include "platform/terminal/terminal_platform.h"

@@ -13,6 +13,13 @@ printf 'at q1 press 2\nat p40 press break\n' > "$game"
 record=$(realpath "$(dirname "$0")/../corpus/terminal-medium-colour.script")
 
 same() { cmp -s "$1" "$2"; }
+# A file name that would reset the terminal if a message printed it raw.
+escape_name=$(printf 'e\033cx')
+# A data folder of one record, and its game in the table --history printed to out. (A folder
+# made read-only or full is mounted in a namespace of the test's own: unshare -m.)
+game_name=game-20261220-101000-1.rec
+in_history="mkdir -p data/zumidox; cp $record data/zumidox/$game_name"
+listed="grep -q '^   1  2026-12-20 10:10 ' out"
 # A WAV file whose header counts the samples it holds.
 valid_wav() {
     python3 -c 'import os, sys, wave
@@ -53,6 +60,12 @@ headless_cases=(
 "an empty WAV name | : | zumidox --headless --script $game --wav '' | 2 | ^zumidox: --wav takes a file name, not an empty one Try | true"
 "a cast of a record that parts from its game | awk '/ expect / && ++n == 3 { \$4 = \"0000000000000000\" } { print }' $record > r | zumidox --replay r --cast c | 3 | ^zumidox: the record r parts from the game it recorded at player step 3$ | [ -s c ]"
 "a record cut in a line | head -c 5000 $record > r; cp r r0 | zumidox --replay r --cast c | 0 | ^zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0 && [ -s c ]"
+"a read-only data folder is still listed | $in_history | unshare -m sh -c 'mount --bind data data && mount -o remount,bind,ro data && XDG_DATA_HOME=\$PWD/data exec \"\$0\" --history' $program >out | 0 | ^$ | $listed && [ ! -e data/zumidox/index.tsv ]"
+"a full data folder is still listed | mkdir data | unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs data && mkdir data/zumidox && cp \"\$1\" data/zumidox/$game_name && { dd if=/dev/zero of=data/fill bs=1k count=64 2>/dev/null; XDG_DATA_HOME=\$PWD/data exec \"\$0\" --history; }' $program $record >out | 0 | ^$ | $listed"
+"a symlink at the index's temporary name | $in_history; echo keep >target | sh -c 'ln -s \"\$PWD/target\" data/zumidox/index.tsv.\$\$.new && XDG_DATA_HOME=\$PWD/data exec \"\$0\" --history' $program >out | 0 | ^$ | $listed && [ \"\$(cat target)\" = keep ] && [ -f data/zumidox/index.tsv ] && [ ! -L data/zumidox/index.tsv ]"
+"a duplicated index line | $in_history; XDG_DATA_HOME=\$PWD/data zumidox --history >/dev/null; sed -n 2p data/zumidox/index.tsv >>data/zumidox/index.tsv | XDG_DATA_HOME=\$PWD/data zumidox --history >out | 0 | ^$ | $listed && ! grep -q '^ *2  ' out && [ \$(wc -l <data/zumidox/index.tsv) = 2 ]"
+"a history folder named with an escape | : | XDG_DATA_HOME=/$escape_name zumidox --replay last | 2 | ^zumidox: no game in the history yet \(/e\\\\x1bcx/zumidox\)$ | true"
+"a cast named with an escape | : | zumidox --replay $record --cast nodir/$escape_name | 2 | ^zumidox: cannot create nodir/e\\\\x1bcx: No such file or directory$ | true"
 )
 
 n=0
@@ -83,8 +96,6 @@ steer_until_told() { key Left Right; grep -q 'File too large' err; }
 # The WAV file w has reached the 100 blocks of LIMIT=100.
 wav_at_limit() { [ -e w ] && [ "$(size w)" -ge 102400 ]; }
 
-# A file name that would reset the terminal if a message printed it raw.
-escape_name=$(printf 'e\033cx')
 # name | before (in $d) | start_game's settings and arguments | what is done | status | left on
 # the screen | after (in $d)
 # (The game starts in $d, so that the messages name short paths.)

@@ -3,6 +3,7 @@
 #include "platform/history/history.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,7 +111,7 @@ TEST_F(HistoryTest, AddsGamesInTheOrderTheyStartedAndFindsThemByNumber) {
     EXPECT_EQ(history.record_of("last"), later);
     for (const char* word : {"0", "3", "99999"}) EXPECT_THROW(history.record_of(word), HistoryError) << word;
 
-    const std::string table = history_table(games);
+    const std::string table = history_table(HistoryListing{games, {}});
     EXPECT_NE(table.find("fast"), std::string::npos);
     EXPECT_NE(table.find("Most dots:"), std::string::npos);
     std::istringstream lines(table);
@@ -147,6 +148,96 @@ TEST_F(HistoryTest, ADamagedOrStaleIndexIsMadeAgainFromTheRecords) {
     fs::remove(folder_ / "game-20261220-101000-1.rec");
     EXPECT_EQ(files(history.games()),
               (std::vector<std::string>{"game-20261220-101500-2.rec", "game-20261220-102000-3.rec"}));
+}
+
+// The index's text, and whether it is the same file as before (not written again).
+struct IndexFile {
+    std::string text;
+    ino_t inode = 0;
+    bool operator==(const IndexFile&) const = default;
+};
+IndexFile index_file(const fs::path& folder) {
+    std::ifstream in(folder / "index.tsv");
+    struct stat status {};
+    ::stat((folder / "index.tsv").c_str(), &status);
+    return IndexFile{std::string((std::istreambuf_iterator<char>(in)), {}), status.st_ino};
+}
+
+TEST_F(HistoryTest, ADamagedRecordIsListedWithItsReasonAndNotTriedAgain) {
+    History history(folder_);
+    write_record("game-20261220-101000-1.rec", fast_game);
+    const fs::path damaged = write_record("game-20261220-101500-2.rec", "display mono\nat 5 press shift\n");
+    const HistoryListing first = history.listing();
+    EXPECT_EQ(files(first.games), std::vector<std::string>{"game-20261220-101000-1.rec"});
+    ASSERT_EQ(first.damaged.size(), 1u);
+    EXPECT_EQ(first.damaged[0].reason, "game-20261220-101500-2.rec:2: unknown key \"shift\"");
+    EXPECT_NE(history_table(first).find("Damaged records"), std::string::npos);
+    const IndexFile written = index_file(folder_);
+    for (int again = 0; again < 2; ++again) {
+        EXPECT_EQ(history.listing().damaged, first.damaged);
+        EXPECT_EQ(index_file(folder_), written) << "the index was written again";
+    }
+    // Mended, it is summed up again.
+    write_record(damaged.filename(), slow_game);
+    EXPECT_EQ(history.listing().games.size(), 2u);
+}
+
+// Each line of the index is checked against what a record can hold; one that cannot be so
+// is made again from its record, and the index is written once, with one line a record.
+TEST_F(HistoryTest, IndexLinesAreCheckedAgainstWhatARecordCanHold) {
+    History history(folder_);
+    history.add(write_record("game-20261220-101000-1.rec", fast_game));
+    history.add(write_record("game-20261220-101500-2.rec", slow_game));
+    const std::vector<HistoryEntry> kept = history.games();
+    const std::string text = index_file(folder_).text;
+    const std::size_t first_line = text.find('\n') + 1, second_line = text.find('\n', first_line) + 1;
+    const std::string line = text.substr(first_line, second_line - first_line - 1);
+    // The line with its field k (from 0: file, size, changed, date, speed, display, games,
+    // dots, wins, fastest win, length, checked) made `value`.
+    const auto edited = [&](std::size_t k, const std::string& value) {
+        std::vector<std::string> fields;
+        std::istringstream in(line);
+        for (std::string f; std::getline(in, f, '\t');) fields.push_back(f);
+        fields[k] = value;
+        std::string out;
+        for (const std::string& f : fields) out += (out.empty() ? "" : "\t") + f;
+        return out + '\n';
+    };
+    const struct {
+        const char* name;
+        std::string index;
+    } damages[] = {
+        {"a line twice", text + line + '\n'},
+        {"dots past the board's", text.substr(0, first_line) + edited(7, "2147483647") + text.substr(second_line)},
+        {"469 dots", text.substr(0, first_line) + edited(7, "469") + text.substr(second_line)},
+        {"no game", text.substr(0, first_line) + edited(6, "0") + text.substr(second_line)},
+        {"more wins than games", text.substr(0, first_line) + edited(8, "2") + text.substr(second_line)},
+        {"a win longer than the record", text.substr(0, first_line) + edited(9, "999999999") + text.substr(second_line)},
+        {"a name with a tab", text.substr(0, first_line) + edited(0, "game-20261220-10\t1000-1.rec") + text.substr(second_line)},
+        {"another record's size", text.substr(0, first_line) + edited(1, "1") + text.substr(second_line)},
+    };
+    for (const auto& damage : damages) {
+        std::ofstream(folder_ / "index.tsv") << damage.index;
+        EXPECT_EQ(history.games(), kept) << damage.name;
+        EXPECT_EQ(index_file(folder_).text, text) << damage.name;
+    }
+}
+
+TEST_F(HistoryTest, ASymlinkAtTheIndexsNamesIsNeverFollowed) {
+    History history(folder_);
+    history.add(write_record("game-20261220-101000-1.rec", fast_game));
+    const fs::path target = folder_ / "elsewhere";
+    std::ofstream(target) << "keep\n";
+    const fs::path temporary = folder_ / ("index.tsv." + std::to_string(::getpid()) + ".new");
+    fs::create_symlink(target, temporary);
+    fs::remove(folder_ / "index.tsv");
+    EXPECT_EQ(history.games().size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder_ / "index.tsv")));
+    std::ifstream in(target);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), "keep\n");
+    // A record that is a symlink is no record of the folder.
+    fs::create_symlink(folder_ / "game-20261220-101000-1.rec", folder_ / "game-20261220-102000-2.rec");
+    EXPECT_EQ(history.games().size(), 1u);
 }
 
 TEST_F(HistoryTest, GamesEndingAtOnceAllStayInTheIndex) {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// What a record says of the games it holds, found by playing it again headless: a record is
-// the whole truth of its games, so the history never keeps anything it could not rebuild.
+// What a record says of the games it holds, found by playing it again headless with every
+// check: a record is the whole truth of its games, so the history keeps nothing it could not
+// rebuild, and --check trusts nothing but the replay.
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "game/events/events.h"
+#include "ground/program_end.h"
 #include "ground/tick.h"
 #include "platform/records/script.h"
 
@@ -25,7 +27,19 @@ struct GameSummary {
     bool operator==(const GameSummary&) const = default;
 };
 
-GameSummary summarize(const Script& record);
+// A record played to the end of what it holds, with every check.
+struct RecordCheck {
+    GameSummary summary;
+    EndReason end = EndReason::exhausted;
+    std::uint64_t parted_at = 0;  // the player step whose hash parted from the record's, or 0
+};
+
+RecordCheck check_record(const Script& record);
+inline GameSummary summarize(const Script& record) { return check_record(record).summary; }
+
+// What a check found, after the record's name: "3 games, best 468 of 468 dots, 1 win in
+// 2:11, checks passed", or where the record parts from its game.
+std::string check_line(const RecordCheck& check);
 
 // The games of a run as they go, summed up in `summary`: each starts at its speed's answer.
 // Also listens to a game being played.

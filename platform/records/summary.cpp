@@ -1,16 +1,33 @@
 // SPDX-License-Identifier: MIT
-#include "platform/history/summary.h"
+#include "platform/records/summary.h"
 
 #include <algorithm>
 
 #include "game/board/board.h"
+#include "game/events/listeners.h"
 #include "game/flow/flow.h"
 #include "game/state/game.h"
-#include "game/events/listeners.h"
 #include "ground/speaker.h"
-#include "platform/headless/headless.h"
+#include "platform/records/press_schedule.h"
 
 namespace zumi {
+
+namespace {
+
+// The record's presses as the platform of a run with no clock and no trace.
+class PlaybackPlatform final : public Platform {
+public:
+    explicit PlaybackPlatform(ScriptPlayback& playback) : playback_(playback) {}
+    Tick next_due(Tick now, Tick until) const override { return playback_.next_due(now, until); }
+    int take_presses(Tick t, KeyInput& keyboard) override { return playback_.take(t, keyboard); }
+    bool presses_exhausted() const override { return playback_.exhausted(); }
+    std::optional<EndReason> run_end() const override { return playback_.run_end(); }
+
+private:
+    ScriptPlayback& playback_;
+};
+
+}  // namespace
 
 void GameTally::question_answered(Tick t, Question question, char answer) {
     if (question != Question::speed) return;
@@ -30,6 +47,10 @@ void GameTally::player_step_ended(Tick, int, const StepReport& report) {
 }
 
 void GameTally::win_started(Tick t) {
+    // The last dot's step reports no more: a win has eaten them all.
+    dots_ = total_dots;
+    summary_.dots = total_dots;
+    summary_.speed = speed_;
     ++summary_.wins;
     const Tick took = t - game_start_;
     if (!summary_.fastest_win || took < *summary_.fastest_win) summary_.fastest_win = took;
@@ -58,18 +79,25 @@ std::string dots_in_words(const GameSummary& summary) {
     return words;
 }
 
-GameSummary summarize(const Script& record) {
-    GameSummary summary;
-    summary.mono = record.display == Display::mono;
-    NoTrace no_trace;
-    HeadlessMachine machine(record, no_trace, true);
-    GameTally tally(summary);
-    Listeners listeners{&machine, &tally};
+RecordCheck check_record(const Script& record) {
+    RecordCheck check;
+    check.summary.mono = record.display == Display::mono;
+    ScriptPlayback playback(record, true);
+    PlaybackPlatform platform(playback);
+    GameTally tally(check.summary);
+    Listeners listeners{&playback, &tally};
     SilentSpeaker speaker;
-    Game game(machine, listeners, speaker, record.display, record.limit, record.start_hundredths);
-    machine.attach(game.screen);
-    run_program(game);
-    return summary;
+    Game game(platform, listeners, speaker, record.display, record.limit, record.start_hundredths);
+    check.end = run_program(game);
+    check.parted_at = check.end == EndReason::desync ? playback.desync_step() : 0;
+    return check;
+}
+
+std::string check_line(const RecordCheck& check) {
+    const std::string line = games_in_words(check.summary) + ", " + dots_in_words(check.summary);
+    if (check.end == EndReason::desync)
+        return line + ", parts from its game at player step " + std::to_string(check.parted_at);
+    return line + ", checks passed";
 }
 
 }  // namespace zumi
