@@ -12,7 +12,6 @@ namespace zumi {
 
 namespace {
 
-constexpr std::size_t cell_count = Screen::rows * Screen::columns;
 // Blinking counts from the start of the run, as the terminal game counts it from its own.
 std::chrono::nanoseconds since_start(Tick t) {
     return std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<long double>(t) * 1e9L / ticks_per_second));
@@ -157,10 +156,9 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
 void CastWriter::event(Tick t, const std::string& output) {
     if (!error_.empty()) return;
     char time[32];
-    const auto written = std::to_chars(time, time + sizeof time, static_cast<double>(t) / ticks_per_second,
-                                       std::chars_format::fixed, 6);
+    std::snprintf(time, sizeof time, "%.6f", static_cast<double>(t) / ticks_per_second);
     std::string line = "[";
-    line.append(time, written.ptr).append(", \"o\", ").append(json_string(output)).append("]\n");
+    line.append(time).append(", \"o\", ").append(json_string(output)).append("]\n");
     if (std::fputs(line.c_str(), file_) < 0) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
 }
 
