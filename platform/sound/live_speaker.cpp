@@ -12,6 +12,8 @@ constexpr std::int64_t late_queue_allowance = sample_rate * 3 / 1000;
 constexpr std::int64_t stall = sample_rate / 10;
 // A lag this far beyond the latency is caught up with at the next silence.
 constexpr std::int64_t silence_catch_up = sample_rate / 250;
+// How far behind the clock a reopened device may start, to play a sound whole.
+constexpr std::int64_t most_owed = sample_rate / 4;
 constexpr double most_rate_change = 0.005;
 // A lag this far off the latency steers the rate by all of most_rate_change.
 constexpr double full_steer_error = static_cast<double>(sample_rate) / 200;
@@ -61,6 +63,27 @@ void LiveSpeaker::take_commands() {
                 break;
         }
     }
+}
+
+void LiveSpeaker::idle(Tick now) {
+    take_commands();
+    track_.forget_before(samples_before(now) - latency_);
+}
+
+std::int64_t LiveSpeaker::reopen(Tick now, Tick earliest) {
+    take_commands();
+    const auto clock = static_cast<std::int64_t>(now * sample_rate / ticks_per_second);
+    const std::int64_t from = samples_before(std::min(earliest, now)) - edge_reach;
+    const std::int64_t at = std::max(std::min(from, clock - latency_), clock - latency_ - most_owed);
+    place_ = {at, 0};
+    started_ = true;
+    owed_ = clock - latency_ - at;
+    mean_error_ = 0;
+    rate_ = 1;
+    // Silent since it closed: the stream begins from rest, with nothing left in the cone.
+    cone_ = DcBlocker();
+    if (state_ != State::finished) state_ = State::sounding;
+    return owed_;
 }
 
 void LiveSpeaker::fill(std::span<std::int16_t> out, Tick now) {
@@ -127,21 +150,22 @@ void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
         }
         if (lag() < static_cast<double>(latency_)) return fill_silence(0);
         // Nothing sounds while the stream holds: after a stall it may start at the clock's place.
-        if (lag() > static_cast<double>(latency_ + stall)) place_ = {clock - latency_, 0};
+        if (lag() > static_cast<double>(latency_ + owed_ + stall)) place_ = {clock - latency_, 0};
         mean_error_ = 0;
         rate_ = 1;
         state_ = State::sounding;
         return render(out, [&](std::size_t k) { return fade_in_gain(static_cast<double>(k) / fade); });
     }
-    if (lag() > static_cast<double>(latency_ + stall)) return skip_to(clock - latency_, out);
+    if (lag() > static_cast<double>(latency_ + owed_ + stall)) return skip_to(clock - latency_, out);
     if (lag() > static_cast<double>(latency_ + silence_catch_up) &&
         track_.silent(place_.whole - 1, clock - latency_ + static_cast<std::int64_t>(out.size()) + 1)) {
         place_ = {clock - latency_, 0};
         mean_error_ = 0;
+        owed_ = 0;
         ++record_.silent_skips;
     }
 
-    mean_error_ += (lag() - static_cast<double>(latency_) - mean_error_) / steer_blocks;
+    mean_error_ += (lag() - static_cast<double>(latency_ + owed_) - mean_error_) / steer_blocks;
     rate_ = 1 + most_rate_change * std::clamp(mean_error_ / full_steer_error, -1.0, 1.0);
     record_.lowest_rate = std::min(record_.lowest_rate, rate_);
     record_.highest_rate = std::max(record_.highest_rate, rate_);

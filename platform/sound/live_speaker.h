@@ -44,8 +44,21 @@ public:
     // Whether the stream has gone silent for good after end().
     bool ended() const { return ended_.load(std::memory_order_acquire); }
 
+    // Readies the renderer before the device first asks, off the game's path.
+    void prepare() const { track_.prepare(); }
     // The device's thread: the next samples, for a clock that stands at `now`.
     void fill(std::span<std::int16_t> out, Tick now);
+
+    // While no device asks (the device closed to save its wakes): the calls queued so far
+    // are taken, and what the clock has passed is forgotten. The device's thread is stopped
+    // meanwhile, so another thread may call these.
+    void idle(Tick now);
+    // The first tick from `from` on at which something is to sound, or ToneTrack::none.
+    Tick next_sound(Tick from) const { return track_.next_sound(from); }
+    // The device opens again at `now`: the stream starts at the clock's place, or further
+    // back, as far as `earliest` (by a quarter second at most), so that a sound that began
+    // meanwhile is heard whole. Returns how many samples later than its tick it starts.
+    std::int64_t reopen(Tick now, Tick earliest);
 
     // How far behind the clock the stream runs: two blocks (the one being rendered, and one
     // for a device that asks early), room to fade out, the edges' reach, and a little for a
@@ -86,6 +99,7 @@ private:
     SamplePlace place_;     // the timeline place of the next sample sent
     double rate_ = 1;       // timeline samples per sample sent
     double mean_error_ = 0; // of the lag over the latency, averaged over blocks
+    std::int64_t owed_ = 0; // samples the stream was let run behind at a reopen
     std::int64_t end_at_ = -1;  // the sample at which the program ends, once told
     std::vector<float> levels_, crossfade_;
     StreamRecord record_;

@@ -5,12 +5,22 @@
 
 namespace zumi {
 
-std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock&, int, const std::string&, std::string& why_not) {
-    why_not = "no audio device: this zumidox was built without SDL2";
-    return nullptr;
+SdlSpeaker::SdlSpeaker(const RealClock& clock, int volume, std::string library)
+    : clock_(clock), library_(std::move(library)), live_(volume, 1) {
+    tried_ = true;
+    failed_.store(true);
+    why_not_ = "no audio device: this zumidox was built without SDL2";
 }
 
 SdlSpeaker::~SdlSpeaker() = default;
+
+void SdlSpeaker::play(Tick, std::uint16_t, std::uint16_t) {}
+
+void SdlSpeaker::stop(Tick) {}
+
+void SdlSpeaker::set_muted(bool muted) { muted_.store(muted); }
+
+std::string SdlSpeaker::why_not() { return why_not_; }
 
 void SdlSpeaker::finish(Tick) {}
 

@@ -9,7 +9,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/live/real_clock.h"
 #include "platform/sound/sdl_library.h"
@@ -21,6 +20,13 @@ namespace {
 // 10 ms: short enough for the latency, long enough for a busy machine; a whole number of
 // milliseconds, which SDL's file driver paces itself by.
 constexpr int block_samples = 480;
+// The device closes after this much silence.
+constexpr std::int64_t drowsy_after = sample_rate;
+// How often the keeper looks whether the open device has gone drowsy, and whether a sleeping
+// one is due (a paused clock or a changed speed moves its sounds without a call).
+constexpr std::chrono::milliseconds awake_look{100}, asleep_look{250};
+// A sleeping device opens this long before its next sound is due.
+constexpr std::chrono::milliseconds wake_lead{100};
 
 // Some audio libraries under SDL (ALSA's) write their complaints straight to stderr. While
 // SDL looks for a device, stderr goes nowhere.
@@ -60,57 +66,150 @@ std::string no_device(std::string_view sdl_error) {
 
 }  // namespace
 
-SdlSpeaker::SdlSpeaker(const SdlLibrary& sdl, const RealClock& clock, int volume)
-    : sdl_(sdl), clock_(clock), live_(volume, block_samples) {}
+SdlSpeaker::SdlSpeaker(const RealClock& clock, int volume, std::string library)
+    : clock_(clock), library_(std::move(library)), live_(volume, block_samples), keeper_([this] { keep(); }) {}
 
-std::unique_ptr<SdlSpeaker> SdlSpeaker::open(const RealClock& clock, int volume, const std::string& library,
-                                             std::string& why_not) {
-    const SdlLibrary* sdl = load_sdl(library, why_not);
-    if (sdl == nullptr) {
-        why_not = "no audio device: " + why_not;
-        return nullptr;
+SdlSpeaker::~SdlSpeaker() { finish(clock_.tick_now()); }
+
+void SdlSpeaker::play(Tick start, std::uint16_t units, std::uint16_t hz) {
+    live_.play(start, units, hz);
+    nudge();
+}
+
+void SdlSpeaker::stop(Tick at) {
+    live_.stop(at);
+    nudge();
+}
+
+void SdlSpeaker::set_muted(bool muted) {
+    muted_.store(muted);
+    nudge();
+}
+
+// The call is in the ring before asleep_ is read, and the keeper sets asleep_ before it takes
+// the ring: one of the two sees the other. The lock makes the keeper either not yet waiting
+// (it will take the call) or waiting (it is woken).
+void SdlSpeaker::nudge() {
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (!asleep_.load()) return;
+    { const std::lock_guard lock(mutex_); }
+    news_.notify_one();
+}
+
+std::string SdlSpeaker::why_not() {
+    std::unique_lock lock(mutex_);
+    news_.wait(lock, [&] { return tried_; });
+    return why_not_;
+}
+
+void SdlSpeaker::finish(Tick at) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (finishing_) return;
     }
-    sdl->set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the break key is the game's
-    sdl->log_set_output_function(discard_log, nullptr);
+    live_.end(at);
+    // Awake, the stream runs its latency behind; a device that stalls longer is not waited
+    // for. Asleep, or not yet open, there is nothing to fade.
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+    while (!asleep_.load() && !failed_.load() && !live_.ended() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    {
+        const std::lock_guard lock(mutex_);
+        finishing_ = true;
+    }
+    news_.notify_all();
+    keeper_.join();
+}
+
+bool SdlSpeaker::open_device(std::string& why) {
     const QuietStderr quiet;
-    if (sdl->init_subsystem(SDL_INIT_AUDIO) != 0) {
-        why_not = no_device(sdl->get_error());
-        return nullptr;
-    }
-    std::unique_ptr<SdlSpeaker> speaker(new SdlSpeaker(*sdl, clock, volume));
     SDL_AudioSpec want{};
     want.freq = static_cast<int>(sample_rate);
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = block_samples;
     want.callback = &SdlSpeaker::callback;
-    want.userdata = speaker.get();
+    want.userdata = this;
     SDL_AudioSpec have{};
-    speaker->device_ = sdl->open_audio_device(nullptr, 0, &want, &have, 0);
-    if (speaker->device_ == 0) {
-        why_not = no_device(sdl->get_error());
-        return nullptr;
+    quiet_ = 0;
+    drowsy_.store(false);
+    device_ = sdl_->open_audio_device(nullptr, 0, &want, &have, 0);
+    if (device_ == 0) {
+        why = no_device(sdl_->get_error());
+        return false;
     }
-    sdl->pause_audio_device(speaker->device_, 0);
-    return speaker;
+    return true;
 }
 
-void SdlSpeaker::finish(Tick at) {
-    if (finished_ || device_ == 0) return;
-    finished_ = true;
-    live_.end(at);
-    // The stream runs its latency behind; a device that stalls longer is not waited for.
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
-    while (!live_.ended() && std::chrono::steady_clock::now() < give_up)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+void SdlSpeaker::close_device() {
+    sdl_->close_audio_device(device_);
+    device_ = 0;
 }
 
-SdlSpeaker::~SdlSpeaker() {
-    if (device_ != 0) {
-        finish(clock_.tick_now());
-        sdl_.close_audio_device(device_);
+void SdlSpeaker::keep() {
+    std::string why;
+    bool inited = false, open = false;
+    live_.prepare();
+    sdl_ = load_sdl(library_, why);
+    if (sdl_ == nullptr) {
+        why = "no audio device: " + why;
+    } else {
+        sdl_->set_hint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // the break key is the game's
+        sdl_->log_set_output_function(discard_log, nullptr);
+        const QuietStderr quiet;
+        inited = sdl_->init_subsystem(SDL_INIT_AUDIO) == 0;
+        if (!inited) why = no_device(sdl_->get_error());
+        else open = open_device(why);
+        if (open) sdl_->pause_audio_device(device_, 0);
     }
-    sdl_.quit_subsystem(SDL_INIT_AUDIO);
+    std::unique_lock lock(mutex_);
+    tried_ = true;
+    why_not_ = why;
+    failed_.store(!open);
+    news_.notify_all();
+    while (open) {
+        while (!finishing_ && !drowsy_.load()) news_.wait_for(lock, awake_look);
+        if (finishing_) break;
+        close_device();
+        ++naps_.closes;
+        asleep_.store(true);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        // A sound that starts from here on is heard whole; one that was muted, from the unmute.
+        Tick since = clock_.tick_now();
+        for (bool was_muted = muted_.load();;) {
+            if (finishing_) break;
+            live_.idle(clock_.tick_now());
+            const bool now_muted = muted_.load();
+            if (was_muted && !now_muted) since = clock_.tick_now();
+            was_muted = now_muted;
+            const Tick next = now_muted ? ToneTrack::none : live_.next_sound(since);
+            const auto now = std::chrono::steady_clock::now();
+            if (next != ToneTrack::none && next <= clock_.tick_at(now + wake_lead)) break;
+            // The clock may stand still (a pause): then its sound's wall time is no guide.
+            auto until = now + asleep_look;
+            if (next != ToneTrack::none && clock_.wall_time(next) - wake_lead > now)
+                until = std::min(until, clock_.wall_time(next) - wake_lead);
+            news_.wait_until(lock, until);
+        }
+        if (finishing_) break;
+        lock.unlock();
+        open = open_device(why);
+        lock.lock();
+        if (!open) {
+            why_not_ = why;
+            failed_.store(true);
+            break;
+        }
+        // Placed once the device is open, so that the time it took to open is counted.
+        const std::int64_t late = live_.reopen(clock_.tick_now(), live_.next_sound(since));
+        ++naps_.wakes;
+        naps_.latest_wake_ms = std::max(naps_.latest_wake_ms, static_cast<double>(late) * 1000 / sample_rate);
+        asleep_.store(false);
+        sdl_->pause_audio_device(device_, 0);
+    }
+    if (device_ != 0) close_device();
+    asleep_.store(false);
+    if (inited) sdl_->quit_subsystem(SDL_INIT_AUDIO);
 }
 
 void SdlSpeaker::callback(void* self, std::uint8_t* stream, int bytes) {
@@ -118,7 +217,17 @@ void SdlSpeaker::callback(void* self, std::uint8_t* stream, int bytes) {
     const std::span<std::int16_t> out(reinterpret_cast<std::int16_t*>(stream),
                                       static_cast<std::size_t>(bytes) / sizeof(std::int16_t));
     speaker.live_.fill(out, speaker.clock_.tick_now());
-    if (speaker.muted()) std::fill(out.begin(), out.end(), std::int16_t{0});
+    // The mute fades, as every other start and stop of the stream.
+    const float target = speaker.muted() ? 0.0f : 1.0f, step = 1.0f / static_cast<float>(fade_samples);
+    bool silent = true;
+    for (std::int16_t& s : out) {
+        if (speaker.mute_gain_ != target)
+            speaker.mute_gain_ = std::clamp(speaker.mute_gain_ + (target > speaker.mute_gain_ ? step : -step), 0.0f, 1.0f);
+        if (speaker.mute_gain_ < 1) s = pcm_sample(static_cast<float>(s) * fade_in_gain(speaker.mute_gain_));
+        silent = silent && s == 0;
+    }
+    speaker.quiet_ = silent ? speaker.quiet_ + static_cast<std::int64_t>(out.size()) : 0;
+    if (speaker.quiet_ >= drowsy_after) speaker.drowsy_.store(true);
 }
 
 }  // namespace zumi

@@ -15,13 +15,13 @@ public:
         if (!setup.wav.empty()) wav_ = std::make_unique<WavSpeaker>(setup.wav, setup.volume);
         if (setup.device) {
             if (!setup.clock) throw std::invalid_argument("a sound device needs the real-time clock");
-            device_ = SdlSpeaker::open(*setup.clock, setup.volume, setup.sound_library, why_);
+            device_ = std::make_unique<SdlSpeaker>(*setup.clock, setup.volume, setup.sound_library);
         }
     }
 
     Speaker& speaker() override { return *this; }
-    std::string silence_reason() const override { return why_; }
-    bool has_device() const override { return device_ != nullptr; }
+    std::string silence_reason() override { return device_ ? device_->why_not() : std::string(); }
+    bool has_device() const override { return device_ && device_->usable(); }
     bool device_muted() const override { return device_ && device_->muted(); }
     void mute_device(bool muted) override {
         if (device_) device_->set_muted(muted);
@@ -43,7 +43,6 @@ private:
 
     std::unique_ptr<WavSpeaker> wav_;
     std::unique_ptr<SdlSpeaker> device_;
-    std::string why_;
 };
 
 }  // namespace

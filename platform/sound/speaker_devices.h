@@ -27,12 +27,14 @@ class Speakers {
 public:
     virtual ~Speakers() = default;
     virtual Speaker& speaker() = 0;
-    // Whether a sound device plays, and the player's mute of it (a WAV file is not muted).
+    // Whether a sound device plays (or is still being opened), and the player's mute of it
+    // (a WAV file is not muted).
     virtual bool has_device() const = 0;
     virtual bool device_muted() const = 0;
     virtual void mute_device(bool muted) = 0;
-    // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not asked for.
-    virtual std::string silence_reason() const = 0;
+    // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not
+    // asked for; once the device is open or known not to be.
+    virtual std::string silence_reason() = 0;
     // The program ends at `end`: the sound fades out before it, the WAV file is written to
     // its end and closed. Returns a write that failed ("cannot write FILE: reason"), or empty.
     virtual std::string finish(Tick end) = 0;

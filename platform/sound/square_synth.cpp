@@ -70,9 +70,15 @@ namespace {
 // A file's edges reach up to about 21 kHz. A device stream may be read half a percent fast,
 // which moves everything up as much: its edges stop short at about 20.6 kHz, so that even
 // then it has no more above 22 kHz than the file.
+// Each is made when first rendered with (some milliseconds of work), so that a speaker can
+// be made on the game's path and render on another thread.
 const StepTable& step_table(Band band) {
-    static const StepTable file(0.44), device(0.43);
-    return band == Band::file ? file : device;
+    if (band == Band::file) {
+        static const StepTable file(0.44);
+        return file;
+    }
+    static const StepTable device(0.43);
+    return device;
 }
 
 // Edge times are kept in half ticks, so that the halves of an odd divisor stay exact.
@@ -106,7 +112,7 @@ std::int16_t pcm_sample(float level) {
 }
 
 ToneTrack::ToneTrack(std::size_t capacity, Room room, Band band)
-    : room_(room), table_(step_table(band)), mix_(block + 1), steps_(block + 1) {
+    : room_(room), band_(band), mix_(block + 1), steps_(block + 1) {
     entries_.reserve(capacity);
 }
 
@@ -135,6 +141,12 @@ bool ToneTrack::silent(std::int64_t first, std::int64_t last) const {
     return true;
 }
 
+Tick ToneTrack::next_sound(Tick from) const {
+    for (std::size_t i = head_; i < entries_.size(); ++i)
+        if (entries_[i].hz != 0 && entries_[i].end > from) return std::max(entries_[i].start, from);
+    return none;
+}
+
 void ToneTrack::forget_before(std::int64_t first) {
     while (!empty() && samples_before(entries_[head_].end) + edge_reach < first) ++head_;
     if (empty()) {
@@ -145,6 +157,8 @@ void ToneTrack::forget_before(std::int64_t first) {
         head_ = 0;
     }
 }
+
+void ToneTrack::prepare() const { step_table(band_); }
 
 void ToneTrack::render(SamplePlace from, double rate, std::span<float> out) {
     for (std::size_t done = 0; done < out.size();) {
@@ -191,7 +205,7 @@ void ToneTrack::add_entry(const ToneEntry& entry, const Window& w) {
     const Tick start = 2 * entry.start, end = 2 * entry.end;
     if (end < lo || start >= hi) return;
 
-    const StepTable& table = table_;
+    const StepTable& table = step_table(band_);
     const auto edge = [&](Tick at, float delta) {
         const Tick scaled = at * sample_rate;
         const auto whole = static_cast<std::int64_t>(scaled / half_ticks_per_second);

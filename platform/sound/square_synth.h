@@ -95,8 +95,13 @@ public:
     void render(SamplePlace from, double rate, std::span<float> out);
     // Samples first, first + 1, ...
     void render(std::int64_t first, std::span<float> out) { render({first, 0}, 1, out); }
+    // Makes the edges' table now rather than at the first render (some milliseconds).
+    void prepare() const;
     // Whether nothing sounds in samples first..last, edges' reach included.
     bool silent(std::int64_t first, std::int64_t last) const;
+    // The first tick from `from` on at which something sounds; `none` when nothing does.
+    static constexpr Tick none = ~Tick{0};
+    Tick next_sound(Tick from) const;
     // Drops the entries that no sample from `first` on can hear any more.
     void forget_before(std::int64_t first);
 
@@ -115,7 +120,7 @@ private:
     std::vector<ToneEntry> entries_;  // live from head_ on
     std::size_t head_ = 0;
     Room room_;
-    const StepTable& table_;
+    Band band_;
     std::vector<float> mix_;    // block + 1: the edges' transitions
     std::vector<float> steps_;  // block + 1: the settled steps, summed into levels
 };

@@ -244,7 +244,7 @@ int run_terminal(const Options& options) {
     if (!ending.complaint.empty()) std::cerr << "zumidox: " << ending.complaint << '\n';
     // Where the game could not start, that is the news; no word on the sound then.
     if (const std::string reason = speakers->silence_reason(); !reason.empty() && ending.started)
-        std::cerr << "zumidox: " << reason << '\n';
+        std::cerr << "zumidox: " << reason << "\nzumidox: the game played without sound; --mute skips the device\n";
     if (const std::string cut = replay ? cut_notice(options.replay, *replay) : std::string(); !cut.empty())
         std::cerr << "zumidox: " << cut << '\n';
     if (const std::string why = kept.finish(); !why.empty()) std::cerr << "zumidox: " << why << '\n';

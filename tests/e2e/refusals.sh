@@ -36,7 +36,8 @@ start_game 80 25 SDL_AUDIODRIVER=no-such-driver
 wait_for 'Z U M I'
 tmux_ send-keys -t game 'C-\'
 expect_end 131
-[ "$(left_on_screen)" = "zumidox: no audio device: Audio target 'no-such-driver' not available" ] \
+[ "$(left_on_screen)" = "zumidox: no audio device: Audio target 'no-such-driver' not available
+zumidox: the game played without sound; --mute skips the device" ] \
     || fail "a missing sound device is not told once: $(left_on_screen)"
 told 2 '^zumidox: the terminal type "dumb"' TERM=dumb SDL_AUDIODRIVER=no-such-driver
 [ "$(left_on_screen | wc -l)" = 1 ] || fail "a refusal is followed by more: $(left_on_screen)"

@@ -35,7 +35,9 @@ wait_until 20 "the title tune in the device stream" sounding
 tmux_ resize-window -t game -x 60 -y 20
 wait_for 'needs a terminal of 80x25'
 paused_at=$(raw_size)
-wait_until 10 "a second of the device stream in the pause" grown_by "$paused_at" 96000
+# Not a whole second: after a second of silence the device closes, and SDL's disk driver
+# starts its file anew when it opens again.
+wait_until 10 "0.7 s of the device stream in the pause" grown_by "$paused_at" 67200
 tmux_ resize-window -t game -x 80 -y 25
 wait_for 'Paused'  # grown back, the game waits for the player
 tmux_ send-keys -t game p

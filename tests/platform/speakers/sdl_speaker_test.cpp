@@ -52,9 +52,8 @@ TEST(SdlSpeaker, FileDriverCarriesEveryEdgeOfTheWav) {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     RealClock clock;
-    std::string why_not;
-    auto device = SdlSpeaker::open(clock, 70, sdl_library_name, why_not);
-    ASSERT_TRUE(device) << why_not;
+    auto device = std::make_unique<SdlSpeaker>(clock, 70, sdl_library_name);
+    ASSERT_EQ(device->why_not(), "");
     WavSpeaker file(wav, 70);
     struct Both final : Speaker {
         Speaker &a, &b;
@@ -151,6 +150,39 @@ TEST(SdlSpeaker, FileDriverCarriesEveryEdgeOfTheWav) {
         return most;
     };
     EXPECT_LT(loudest(last_sound - 48, 48), loudest(last_sound - 960, 480) / 6);
+}
+
+// After a second of silence the device closes; a tone played then opens it again and is
+// heard whole, from its first edge to its last. SDL's file driver starts its file anew at
+// each opening, so the file holds what the device played since it woke.
+TEST(SdlSpeaker, SleepsInSilenceAndWakesForAToneWhole) {
+    const auto raw = testing::temp_path("sleep.raw");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    RealClock clock;
+    SdlSpeaker device(clock, 70, sdl_library_name);
+    ASSERT_EQ(device.why_not(), "");
+    device.play(clock.tick_now(), 50, 440);
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!device.asleep() && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(device.asleep()) << "the device stayed open through 10 s of silence";
+    const Tick start = clock.tick_now(), length = units(200);
+    device.play(start, 200, 523);
+    while (clock.tick_now() < start + length + ticks_per_second / 2) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    device.finish(clock.tick_now());
+    EXPECT_EQ(device.naps().closes, 1);
+    EXPECT_EQ(device.naps().wakes, 1);
+    std::printf("woken for a tone at its own tick: it starts %.1f ms late\n", device.naps().latest_wake_ms);
+
+    const auto stream = testing::read_raw(raw);
+    const auto edges = edges_of(stream, stream.size());
+    ASSERT_GE(edges.size(), 2u);
+    const double heard = edges.back().at - edges.front().at;
+    const auto expected = static_cast<double>(samples_before(length));
+    EXPECT_NEAR(heard, expected, expected * 0.006 + 2) << "the tone is not heard whole";
+    EXPECT_EQ(edges.front().from, 0);
+    EXPECT_EQ(edges.back().to, 0);
 }
 
 std::string stderr_of(const std::function<void()>& run) {
