@@ -25,5 +25,6 @@ cmake --build "$build" -j"${ZUMIDOX_WEB_JOBS:-4}" >/dev/null
 mkdir -p "$out"
 cp "$build/zumidox.js" "$build/zumidox.wasm" "$out/"
 web=$root/platform/web
-cp "$web/index.html" "$web/screen_canvas.js" "$web/sound.js" "$web/sound_worklet.js" "$web/page.js" "$out/"
+cp "$web/index.html" "$web/screen_canvas.js" "$web/sound.js" "$web/sound_worklet.js" "$web/page.js" \
+  "$web/offline.js" "$web/icon.svg" "$web/zumidox.webmanifest" "$out/"
 echo "build-web: the page is in $out"

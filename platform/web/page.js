@@ -452,8 +452,13 @@ const actions = {
   mute: toggleMute,
   new: () => playNext(null),
   download: downloadRecord,
+  full: () => (document.fullscreenElement ? document.exitFullscreen() : document.documentElement.requestFullscreen())
+    .catch((e) => notify('full', `The browser refused the full screen (${e.message}).`)),
 };
-for (const name of ['break', 'pause', 'mute', 'new', 'download']) bind(document.getElementById(name), actions[name]);
+const full = document.getElementById('full');
+full.hidden = !document.fullscreenEnabled;
+document.addEventListener('fullscreenchange', () => full.setAttribute('aria-pressed', String(!!document.fullscreenElement)));
+for (const name of ['break', 'pause', 'mute', 'new', 'download', 'full']) bind(document.getElementById(name), actions[name]);
 bind(elements.taps, (event) => {
   const button = event.target.closest('button');
   if (!button) return;
@@ -539,6 +544,11 @@ Module.onRuntimeInitialized = () => {
   askFrame();
   play(null);
 };
+
+// The page kept for offline play, where the browser can.
+if ('serviceWorker' in navigator && location.protocol !== 'file:') {
+  navigator.serviceWorker.register('offline.js').catch((e) => console.warn(`no offline copy: ${e.message}`));
+}
 
 // What tests look at: the screen's text, the game's clock, the sound's state.
 window.zumidoxPage = {

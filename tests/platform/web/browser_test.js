@@ -9,20 +9,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { spawnSync } = require('child_process');
-const { serve, launch } = require('./harness');
+const { serve, launch, until } = require('./harness');
 
 const [pageDir, chromium, screenshot] = process.argv.slice(2);
-
-// Waits until `probe` (run in the page) gives a truthy value, at most `seconds`.
-async function until(page, what, probe, seconds = 20, ...args) {
-  try {
-    const handle = await page.waitForFunction(probe, { timeout: seconds * 1000, polling: 50 }, ...args);
-    return await handle.jsonValue();
-  } catch (e) {
-    const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
-    throw new Error(`${what}: not seen within ${seconds} s\n${text}`);
-  }
-}
 
 // The first file in dir whose name matches, once it is whole.
 async function waitForFile(dir, pattern, seconds = 20) {

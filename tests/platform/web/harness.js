@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: MIT
 'use strict';
-// What the page's test and its benchmark share: a local server for the page's folder, and
-// Debian's chromium in headless mode with a fresh profile.
+// What the page's tests and its benchmark share: a local server for the page's folder,
+// Debian's chromium in headless mode with a fresh profile, and a wait with a deadline.
 const fs = require('fs');
 const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm' };
+const types = {
+  '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+  '.webmanifest': 'application/manifest+json',
+};
 
 // Serves the files of dir on a free port of 127.0.0.1; resolves to the server.
 function serve(dir) {
@@ -42,4 +45,25 @@ async function launch(chromium) {
   return { browser, close };
 }
 
-module.exports = { serve, launch };
+// Waits until `probe` (run in the page) gives a truthy value, at most `seconds`: asked from
+// here every 50 ms, so that nothing of the wait runs in the page.
+async function until(page, what, probe, seconds = 20, ...args) {
+  const deadline = Date.now() + seconds * 1000;
+  let fault = '';
+  while (Date.now() < deadline) {
+    try {
+      const got = await page.evaluate(probe, ...args);
+      if (got) return got;
+    } catch (e) {
+      fault = ` (last asked: ${e.message})`;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
+  const said = await page.evaluate(() => `${document.getElementById('status').textContent} | ` +
+    `${document.getElementById('notice').textContent} | running ${window.zumidoxPage.running()}, paused ` +
+    `${window.zumidoxPage.paused()}, tick ${window.zumidoxPage.tick()}, ${document.visibilityState}`).catch(() => '');
+  throw new Error(`${what}: not seen within ${seconds} s${fault} (the page says: ${said})\n${text}`);
+}
+
+module.exports = { serve, launch, until };

@@ -3,11 +3,11 @@
 // The page as players meet it, a case at a time in headless Chromium: phones with touch,
 // windows of every shape, a browser that blocks site data, files missing or damaged, a page
 // opened from a file, the keyboard alone, less motion asked for, the sound asleep while the
-// game cannot sound. Every case runs in a fresh tab; the failures are told together.
+// game cannot sound, the network cut after a first visit. Every case runs in a fresh tab; the failures are told together.
 // Usage: node page_test.js PAGE_DIR CHROMIUM GROUP   (the cases of one group: touch or page)
 const fs = require('fs');
 const path = require('path');
-const { serve, launch } = require('./harness');
+const { serve, launch, until } = require('./harness');
 
 const [pageDir, chromium, group] = process.argv.slice(2);
 
@@ -16,20 +16,6 @@ const speedAsked = () => /Choose speed of game/.test(window.zumidoxPage.screenTe
 const boardShown = () => window.zumidoxPage.screenText().includes('\u2554\u2550\u2550');
 const statusText = () => document.getElementById('status').textContent;
 const noticeText = () => document.getElementById('notice').textContent;
-
-// Waits until `probe` (run in the page) gives a truthy value, at most `seconds`.
-async function until(page, what, probe, seconds = 20, ...args) {
-  try {
-    const handle = await page.waitForFunction(probe, { timeout: seconds * 1000, polling: 50 }, ...args);
-    return await handle.jsonValue();
-  } catch (e) {
-    const text = await page.evaluate(() => window.zumidoxPage && window.zumidoxPage.screenText()).catch(() => '');
-    const said = await page.evaluate(() => `${document.getElementById('status').textContent} | ` +
-      `${document.getElementById('notice').textContent} | running ${window.zumidoxPage.running()}, paused ` +
-      `${window.zumidoxPage.paused()}, tick ${window.zumidoxPage.tick()}, ${document.visibilityState}`).catch(() => '');
-    throw new Error(`${what}: not seen within ${seconds} s (the page says: ${said})\n${text}`);
-  }
-}
 
 // The face's place on the screen: [row, column], 1-based, or null.
 function facePlace() {
@@ -206,6 +192,18 @@ async function soundSleeps(page) {
   await until(page, 'the end said', () => /ended/.test(document.getElementById('status').textContent), 10);
 }
 
+// After one visit the page plays with the network cut: its own server gone, the tab offline.
+async function offline(page, cut) {
+  await until(page, 'the speed question', speedAsked);
+  await until(page, 'the page kept for offline play', async () => {
+    const kept = await caches.open('zumidox-page');
+    return navigator.serviceWorker.controller !== null && (await kept.match('zumidox.wasm')) !== undefined;
+  });
+  await cut();
+  await page.reload();
+  await until(page, 'the speed question offline', speedAsked);
+}
+
 const phone = { width: 390, height: 844, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 const phoneLandscape = { width: 844, height: 390, hasTouch: true, isMobile: true, deviceScaleFactor: 3 };
 const cases = [
@@ -234,10 +232,19 @@ const cases = [
   { name: 'less motion, Steady turned off before', motion: 'reduce', kept: { steady: 'false' },
     run: steadiness('false', false) },
   { name: 'the sound asleep while paused and after the end', run: soundSleeps },
+  { name: 'offline after one visit', ownServer: true, run: offline },
 ];
 
 async function runCase(browser, base, spec) {
   const page = await browser.newPage();
+  // A case that cuts the network has a server, and so a site, of its own.
+  const own = spec.ownServer ? await serve(pageDir) : null;
+  if (own) base = `http://127.0.0.1:${own.address().port}`;
+  const cut = async () => {
+    own.closeAllConnections();
+    own.close();
+    await page.setOfflineMode(true);
+  };
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   try {
@@ -250,6 +257,7 @@ async function runCase(browser, base, spec) {
       }, spec.kept);
     }
     if (spec.missing || spec.damaged) {
+      await page.setBypassServiceWorker(true);  // the page's files as the site serves them now
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         const name = path.basename(new URL(request.url()).pathname);
@@ -259,11 +267,12 @@ async function runCase(browser, base, spec) {
       });
     }
     await page.goto(spec.file ? `file://${path.resolve(pageDir)}/index.html` : `${base}/index.html`);
-    await spec.run(page);
+    await spec.run(page, cut);
     const expected = spec.missing || spec.damaged || spec.file;
     if (problems.length > 0 && !expected) throw new Error(`errors in the page: ${problems.join('; ')}`);
   } finally {
     await page.close();
+    if (own) own.close();
   }
 }
 
