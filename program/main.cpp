@@ -3,7 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "ground/program_end.h"
 #include "platform/history/history.h"
+#include "platform/records/check_run.h"
 #include "program/options.h"
 #include "program/runs.h"
 
@@ -47,6 +51,18 @@ constexpr std::string_view version_text =
     "License MIT: the Expat licence <https://spdx.org/licenses/MIT.html>.\n"
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
+// The status of a run that writes standard output, once all of it is written; 1 with a
+// message when it could not be (a full disk, /dev/full).
+int written(int status) {
+    // The failed write's errno stays: nothing that could set it comes between.
+    std::cout.flush();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout) && std::cout) return status;
+    const int error = errno;
+    std::cerr << "zumidox: cannot write standard output" << (error != 0 ? std::string(": ") + std::strerror(error) : "")
+              << '\n';
+    return 1;
+}
+
 constexpr std::string_view no_history = "no history is kept (ZUMIDOX_NO_HISTORY is set, or HOME is not)";
 
 }  // namespace
@@ -61,24 +77,25 @@ int main(int argc, char** argv) {
     } catch (const zumi::UsageError& e) {
         return zumi::refuse_start(e.message + "\nTry 'zumidox --help'.");
     }
-    if (output_closed && (options.help || options.version || options.headless || options.history)) {
+    if (output_closed && (options.help || options.version || options.headless || options.history || !options.check.empty())) {
         std::cerr << "zumidox: standard output is closed: nowhere to write to\n";
         return 1;
     }
     if (options.help) {
         std::cout << zumi::usage_text();
-        return 0;
+        return written(0);
     }
     if (options.version) {
         std::cout << version_text;
-        return 0;
+        return written(0);
     }
+    if (!options.check.empty()) return written(zumi::check_records(options.check, std::cout, std::cerr));
     try {
         if (options.history) {
             const std::optional<zumi::History> history = environment_history();
             if (!history) return zumi::refuse_start(no_history);
             std::cout << zumi::history_table(history->listing());
-            return 0;
+            return written(0);
         }
         if (zumi::names_history_game(options.replay)) {
             const std::optional<zumi::History> history = environment_history();

@@ -79,6 +79,8 @@ constexpr OptionRule rules[] = {
      [](Options& o, V opt, V v) { o.replay_speed = replay_speed(opt, v); }},
     {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
      [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
+    {"check", "FILE...", "replay each record headless with every check: a line each",
+     [](Options& o, V opt, V v) { o.check.push_back(file_name(opt, v)); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",
      [](Options& o, V, V) { o.headless = true; }},
     {"script", "FILE", "the script of a headless run",
@@ -112,6 +114,12 @@ std::string unknown_option(std::string_view word) {
 
 void check_combination(const Options& o) {
     if (o.help || o.version || o.history) return;
+    if (!o.check.empty()) {
+        Options only_check;
+        only_check.check = o.check;
+        if (o != only_check) throw UsageError{"--check takes record files and no other option"};
+        return;
+    }
     if (o.headless && o.script.empty()) throw UsageError{"--headless needs --script FILE"};
     if (!o.headless && !o.script.empty()) throw UsageError{"--script goes with --headless"};
     if (o.headless && (!o.record.empty() || !o.replay.empty() || o.mono))
@@ -203,6 +211,9 @@ Options parse_options(const std::vector<std::string>& args) {
         }
         rules[c - first_rule_value].apply(o, dashed(c), optarg != nullptr ? optarg : "");
     }
+    // The files after --check's first are more of its files.
+    if (!o.check.empty())
+        for (; optind < argc; ++optind) o.check.push_back(file_name("--check", argv[optind]));
     if (optind < argc) throw UsageError{"unexpected argument " + quote_piece(argv[optind])};
     check_combination(o);
     return o;

@@ -24,6 +24,9 @@ struct Options {
     std::string cast;         // --cast FILE: the game as an asciicast, written as fast as it runs
     bool no_blink = false;    // --no-blink: blinking cells stand still, underlined
     bool focus_pause = false; // --focus-pause: a terminal that loses focus pauses the game
+    std::vector<std::string> check;  // --check FILE...: the records to check
+
+    bool operator==(const Options&) const = default;
 };
 
 // An unknown option, a missing or bad value, or a combination that makes no sense: one line

@@ -36,7 +36,7 @@ Recorder::Recorder(const std::string& path, RecordFile how) : path_(path), file_
     if (!file_) throw RecordError("cannot create " + escaped(path) + ": " + std::strerror(errno));
     // The first lines tell a file that takes no writes (/dev/full) before the game starts.
     line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
-    line("# or check it with zumidox --headless --script FILE.");
+    line("# or check it with zumidox --check FILE.");
     if (!error_.empty()) {
         std::fclose(file_);
         throw RecordError(error_);

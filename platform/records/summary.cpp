@@ -27,6 +27,17 @@ private:
     ScriptPlayback& playback_;
 };
 
+// A record holds the hash of every step it played, from the first: the first step without
+// one (a line taken out), or 0.
+std::uint64_t step_without_hash(const Script& record) {
+    std::uint64_t step = 1;
+    for (const Expect& e : record.expects) {
+        if (e.step > step) return step;
+        if (e.step == step) ++step;
+    }
+    return 0;
+}
+
 }  // namespace
 
 void GameTally::question_answered(Tick t, Question question, char answer) {
@@ -89,15 +100,21 @@ RecordCheck check_record(const Script& record) {
     SilentSpeaker speaker;
     Game game(platform, listeners, speaker, record.display, record.limit, record.start_hundredths);
     check.end = run_program(game);
-    check.parted_at = check.end == EndReason::desync ? playback.desync_step() : 0;
+    const std::uint64_t gap = step_without_hash(record);
+    if (check.end == EndReason::desync && (gap == 0 || playback.desync_step() < gap)) {
+        check.parted_at = playback.desync_step();
+        check.fault = "parts from its game at player step " + std::to_string(check.parted_at);
+    } else if (record.expects.empty()) {
+        check.fault = "holds no hash to check";
+    } else if (gap != 0) {
+        check.fault = "player step " + std::to_string(gap) + " has no hash";
+    }
     return check;
 }
 
 std::string check_line(const RecordCheck& check) {
-    const std::string line = games_in_words(check.summary) + ", " + dots_in_words(check.summary);
-    if (check.end == EndReason::desync)
-        return line + ", parts from its game at player step " + std::to_string(check.parted_at);
-    return line + ", checks passed";
+    return games_in_words(check.summary) + ", " + dots_in_words(check.summary) + ", " +
+           (check.fault.empty() ? "checks passed" : check.fault);
 }
 
 }  // namespace zumi

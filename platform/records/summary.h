@@ -32,6 +32,9 @@ struct RecordCheck {
     GameSummary summary;
     EndReason end = EndReason::exhausted;
     std::uint64_t parted_at = 0;  // the player step whose hash parted from the record's, or 0
+    // Why the record cannot be trusted to be its game's: it parts from it, or holds no hash
+    // (or lacks one) to show it; empty when every check passed.
+    std::string fault;
 };
 
 RecordCheck check_record(const Script& record);

@@ -10,7 +10,8 @@ game=$work/game.script
 printf 'at q1 press 2\nat p40 press break\n' > "$game"
 # A long trace (a screen every second), for a failure to be found long before its end.
 { printf 'at q1 press 2\n'; for s in $(seq 24); do echo "at $s screen"; done; } > "$work/long.script"
-record=$(realpath "$(dirname "$0")/../corpus/terminal-medium-colour.script")
+corpus=$(realpath "$(dirname "$0")/../corpus")
+record=$corpus/terminal-medium-colour.script
 
 same() { cmp -s "$1" "$2"; }
 # A file name that would reset the terminal if a message printed it raw.
@@ -66,6 +67,16 @@ headless_cases=(
 "a duplicated index line | $in_history; XDG_DATA_HOME=\$PWD/data zumidox --history >/dev/null; sed -n 2p data/zumidox/index.tsv >>data/zumidox/index.tsv | XDG_DATA_HOME=\$PWD/data zumidox --history >out | 0 | ^$ | $listed && ! grep -q '^ *2  ' out && [ \$(wc -l <data/zumidox/index.tsv) = 2 ]"
 "a history folder named with an escape | : | XDG_DATA_HOME=/$escape_name zumidox --replay last | 2 | ^zumidox: no game in the history yet \(/e\\\\x1bcx/zumidox\)$ | true"
 "a cast named with an escape | : | zumidox --replay $record --cast nodir/$escape_name | 2 | ^zumidox: cannot create nodir/e\\\\x1bcx: No such file or directory$ | true"
+"--check of the corpus | : | zumidox --check $corpus/*.script >out | 0 | ^$ | [ \$(grep -c ': [0-9]* games*, .*, checks passed$' out) = \$(ls $corpus/*.script | wc -l) ]"
+"--check of an edited record | awk '/ expect / && ++n == 3 { \$4 = \"0000000000000000\" } { print }' $record > r | zumidox --check $record r >out | 3 | ^$ | grep -qx 'r: 1 game, [0-9]* of 468 dots, parts from its game at player step 3' out && grep -q 'checks passed$' out"
+"--check of a record without its hashes | grep -v ' expect ' $record > r | zumidox --check r >out | 3 | ^$ | grep -q ', holds no hash to check$' out"
+"--check of a record lacking a hash | sed '/^at p5 expect /d' $record > r | zumidox --check r >out | 3 | ^$ | grep -q ', player step 5 has no hash$' out"
+"--check of a record cut in a line | head -c 5000 $record > r | zumidox --check r >out | 0 | ^$ | grep -Eqx 'r: 1 game, [0-9]+ of 468 dots, checks passed \(cut in line [0-9]+: checked to the line before\)' out"
+"--check of a malformed file and a good one | echo dance > s | zumidox --check s $record >out | 2 | ^zumidox: s:1: unknown directive \"dance\"$ | grep -q 'checks passed$' out"
+"--version to a full disk | : | zumidox --version >/dev/full | 1 | ^zumidox: cannot write standard output: No space left on device$ | true"
+"--help to a full disk | : | zumidox --help >/dev/full | 1 | ^zumidox: cannot write standard output: No space left on device$ | true"
+"--history to a full disk | $in_history | XDG_DATA_HOME=\$PWD/data zumidox --history >/dev/full | 1 | ^zumidox: cannot write standard output: No space left on device$ | true"
+"--check to a full disk | : | zumidox --check $record >/dev/full | 1 | ^zumidox: cannot write standard output: No space left on device$ | true"
 )
 
 n=0

@@ -40,6 +40,10 @@ TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
     EXPECT_EQ(parse_options({"--color", "--colour"}).mono, false);
     EXPECT_EQ(parse_options({"--mono", "--mono"}).mono, true);
     EXPECT_TRUE(parse_options({"-h"}).help);
+    // --check takes every word after it as a record, an option's name too.
+    EXPECT_EQ(parse_options({"--check", "a.rec", "b.rec", "--mute"}).check,
+              (std::vector<std::string>{"a.rec", "b.rec", "--mute"}));
+    EXPECT_EQ(parse_options({"--check=a.rec"}).check, std::vector<std::string>{"a.rec"});
     EXPECT_TRUE(parse_options({"--volume", "0"}).volume == 0 && parse_options({"--volume=100"}).volume == 100);
 }
 
@@ -73,6 +77,9 @@ TEST(Options, RefusalsSayWhatIsWrongInOneLine) {
         {{"--script", "s"}, "--script goes with --headless"},
         {{"--headless", "--script", "s", "--mono"}, "a headless run takes its display kind and presses from the script"},
         {{"--record", "r", "--replay", "p"}, "--record and --replay do not go together"},
+        {{"--check", "a.rec", "--mute"}, "--check takes record files and no other option"},
+        {{"--replay", "p", "--check", "a.rec"}, "--check takes record files and no other option"},
+        {{"--check", "a.rec", ""}, "--check takes a file name, not an empty one"},
     };
     for (const auto& c : cases) {
         std::string line;
