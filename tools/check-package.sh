@@ -69,8 +69,14 @@ same_lists "the staged files" "$(expected_files /opt/zumidox)" "$staged"
 
 step "the program's hardening"
 if [ "$hardening" = ON ]; then
-  # Control flow protection needs a C library built for it, which Debian 12's is not.
-  hardening-check --nocfprotection "$build/zumidox" || fail "the program lacks hardening"
+  # The five that dpkg-buildflags gives on every architecture; hardening-check's other lines
+  # (control flow, branch protection) need a C library or a machine built for them.
+  hardening-check "$build/zumidox" >"$work/hardening.log" || true
+  cat "$work/hardening.log"
+  for feature in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+                 "Read-only relocations" "Immediate binding"; do
+    grep -q "^ $feature: yes" "$work/hardening.log" || fail "the program lacks hardening: $feature"
+  done
 else
   echo "(built with -DZUMIDOX_HARDENING=OFF: not checked)"
 fi

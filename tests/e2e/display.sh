@@ -18,7 +18,8 @@ expect_title() {
 
 colours_256="${esc}\\[93mZ U M I"          # bright yellow of the 16-colour palette
 colours_8="${esc}\\[1m${esc}\\[33mZ"        # yellow made bright by bold
-mono="^ *${esc}\\[1mZ U M I [^${esc}]*D O X$"  # bold and nothing else
+# Bold and nothing else (tmux 3.5 ends the row's capture with a reset).
+mono="^ *${esc}\\[1mZ U M I [^${esc}]*D O X(${esc}\\[0?m)?$"
 
 expect_title "a 256-colour terminal" "$colours_256"
 expect_title "an 8-colour terminal" "$colours_8" TERM=screen
