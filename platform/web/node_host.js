@@ -5,22 +5,22 @@ if (typeof process === 'object' && process.versions && process.versions.node) {
   const fs = require('fs');
   Module['wasmBinary'] = fs.readFileSync(require('path').join(__dirname, 'zumidox.wasm'));
   Module['preRun'] = [function () {
-    const streams = [1, 2].map((fd) => {
-      let bytes = [];
-      const flush = () => {
-        if (bytes.length > 0) fs.writeSync(fd, Buffer.from(bytes));
-        bytes = [];
-      };
-      // Standard error goes out line by line, standard output in large pieces.
-      const put = (byte) => {
-        if (byte === null) return;
-        bytes.push(byte);
-        if (bytes.length >= 65536 || (fd === 2 && byte === 10)) flush();
-      };
-      process.on('exit', flush);
-      return put;
-    });
-    FS.init(null, streams[0], streams[1]);
+    FS.init(null, null, null);
+    // Whole writes go straight to the host's descriptor: a call into JavaScript for each byte
+    // cost more than the game.
+    for (const fd of [1, 2]) {
+      const stream = FS.getStream(fd);
+      stream.stream_ops = Object.assign({}, stream.stream_ops, {
+        write: (s, buffer, offset, length) => {
+          try {
+            for (let done = 0; done < length;) done += fs.writeSync(fd, buffer, offset + done, length - done);
+          } catch (e) {
+            throw new FS.ErrnoError(ERRNO_CODES[e.code] || ERRNO_CODES.EIO);
+          }
+          return length;
+        },
+      });
+    }
     for (const name of fs.readdirSync('/')) {
       if (name === 'dev' || name === 'proc') continue;
       let isDirectory = false;
