@@ -37,7 +37,7 @@ for line in lines[1:]:
 assert last > 1, last
 EOF
     tmux_ kill-session -t game 2>/dev/null || true
-    tmux_ new-session -d -s game -x 80 -y 27 "asciinema cat $work/$cast.cast; echo after the cast; exec sleep 3600"
+    tmux_ new-session -d -s game -x 80 -y 27 "asciinema cat $work/$cast.cast; echo after the cast; $pane_stays"
     wait_for '^after the cast$'
     [ "$(pane | head -25 | sed 's/ *$//')" = "$want" ] ||
         fail "asciinema cat of $cast.cast does not end on the trace's last screen"

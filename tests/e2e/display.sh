@@ -34,10 +34,7 @@ printf 'at q1 press 3\nat p2 press left\nat 30000 press n\n' >"$work/lost.script
 start_game 80 25 -- --mute --no-blink --replay "$work/lost.script"
 wait_for 'Play again\?\?\?' 40
 first=$(pane -e)
-for _ in $(seq 30); do
-    sleep 0.1
-    [ "$(pane -e)" = "$first" ] || fail "--no-blink: the screen changed at \"Play again???\""
-done
+holds_for 3 "--no-blink: the screen changed at \"Play again???\"" pane_is "$first"
 grep -q "${esc}\\[4m[^P]*Play again???" <<<"$first" || fail "--no-blink: the question is not underlined: $(cat -v <<<"$first")"
 expect_end 0 20
 [ "$(left_on_screen)" = "Too much for you, eh?  Try me again sometime..." ] || fail "no farewell: $(left_on_screen)"

@@ -11,6 +11,15 @@ socket="$work/tmux.socket"  # private to this run, removed with $work
 printf 'set -g default-terminal tmux-256color\nset -g status off\n' > "$work/tmux.conf"
 
 tmux_() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
+
+# The only waits for a fixed time, each named for what it is.
+# look_again: the time between two looks at what a wait expects.
+look_again() { sleep 0.05; }
+# let_time_pass SECONDS: a stretch of time the test is about: a pause's length, a player's
+# pace or thinking, a stop from outside.
+let_time_pass() { sleep "$1"; }
+# The last command of a pane, which keeps it open (and what it shows) until the server goes.
+pane_stays='exec sleep 3600'
 cleanup() {
     tmux_ kill-server 2>/dev/null || true
     rm -rf "$work"
@@ -35,11 +44,11 @@ start_game() {
     [ "${1:-}" = -- ] && shift
     options=("$@")
     # A session that stays keeps the server up while the game's pane is made anew.
-    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "exec sleep 3600"
+    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "$pane_stays"
     tmux_ kill-session -t game 2>/dev/null || true
     tmux_ new-session -d -s game -x "$width" -y "$height" \
         "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color XDG_DATA_HOME=$work/data ${settings[*]} $program ${options[*]};
-         echo \"[exit \$?]\"; exec sleep 3600"
+         echo \"[exit \$?]\"; $pane_stays"
     top=$(( (height - 25) / 2 )) left=$(( (width - 80) / 2 ))
 }
 
@@ -65,8 +74,30 @@ wait_until() {
     until "$@"; do
         game_has_ended && ! "$@" && fail "the game ended before $what"
         [ $SECONDS -lt $deadline ] || fail "waited $seconds s for $what"
-        sleep 0.05
+        look_again
     done
+}
+
+# holds_for SECONDS WHAT COMMAND...: the command succeeds all along that time, as when a
+# screen must stand still; fails with WHAT as soon as it does not.
+holds_for() {
+    local what=$2 end
+    end=$(( ${EPOCHREALTIME/./} + $(awk -v s="$1" 'BEGIN { printf "%d", s * 1000000 }') ))
+    shift 2
+    while [ "${EPOCHREALTIME/./}" -lt "$end" ]; do
+        "$@" || fail "$what"
+        look_again
+    done
+}
+# pane_is SHOT: the pane shows SHOT, colours and all (as `pane -e` took it).
+pane_is() { [ "$(pane -e)" = "$1" ]; }
+pane_lacks() { ! pane_shows "$1"; }
+# pane_settles: what the program wrote has reached the pane: two looks a moment apart agree.
+pane_settles() {
+    local before
+    before=$(pane -e)
+    look_again
+    [ "$(pane -e)" = "$before" ]
 }
 game_has_ended() { pane | grep -Eq '^\[exit [0-9]+\]$'; }
 pane_shows() { pane | grep -Eq -- "$1"; }
@@ -79,7 +110,7 @@ game_pid() {
     local pid="" deadline=$((SECONDS + default_wait))
     until pid=$(ps -o pid= --ppid "$(pane_format '#{pane_pid}')" | tr -d ' ') && [ -n "$pid" ]; do
         [ $SECONDS -lt $deadline ] || fail "the game's process did not show up"
-        sleep 0.05
+        look_again
     done
     echo "$pid"
 }

@@ -20,10 +20,7 @@ play() {
 steady() {
     local first
     first=$(pane -e)
-    for _ in $(seq $(($1 * 10))); do
-        sleep 0.1
-        [ "$(pane -e)" = "$first" ] || fail "the screen changed while paused"
-    done
+    holds_for "$1" "the screen changed while paused" pane_is "$first"
 }
 
 # changes SHOT: the screen is no longer SHOT, as when the ghosts move.
@@ -84,8 +81,7 @@ expect_end 0
 start_game 80 25 -- --mute
 wait_for 'Z U M I'
 tmux_ send-keys -t game -l $'\e[O'
-sleep 0.5
-pane | grep -q Paused && fail "a lost focus paused the game without --focus-pause"
+holds_for 0.5 "a lost focus paused the game without --focus-pause" pane_lacks Paused
 tmux_ send-keys -t game 'C-\'
 expect_end 131
 start_game 80 25 -- --mute --focus-pause

@@ -23,14 +23,13 @@ tmux_ resize-window -t game -x 60 -y 20
 wait_for 'needs a terminal of 80x25'
 paused=$(now_ms)
 pane | grep -q 'This one is 60x20' || fail "the pause does not tell the size the terminal has"
-sleep 2  # the length of the pause
+let_time_pass 2  # the length of the pause
 resumed=$(now_ms)
 tmux_ resize-window -t game -x 100 -y 30
-# Grown back, the game waits for the player: two captures a second apart show the same panel.
+# Grown back, the game waits for the player: for a second the panel stays as it is.
 wait_for '║ +Paused +║'
 held=$(pane -e)
-sleep 1  # the interval tested
-[ "$(pane -e)" = "$held" ] || fail "the game went on by itself once the terminal was large enough"
+holds_for 1 "the game went on by itself once the terminal was large enough" pane_is "$held"
 pane_shows '║ +Paused +║' || fail "the pause panel is gone"
 tmux_ send-keys -t game p
 wait_for 'Z U M I'

@@ -15,7 +15,7 @@ play_again_screen() {
     local shot deadline=$((SECONDS + 5))
     until shot=$(pane) && grep -q 'Play again???' <<<"$shot"; do
         [ $SECONDS -lt $deadline ] || fail "\"Play again???\" stayed hidden"
-        sleep 0.05
+        look_again
     done
     sed 's/ *$//' <<<"$shot"
 }
@@ -42,12 +42,12 @@ turn=0
 deadline=$((SECONDS + 200))
 while game_row 25 | grep -q '☺'; do
     [ $SECONDS -lt $deadline ] || fail "the ghosts took no three lives in 200 s"
-    sleep 0.4  # the player's pace between turns
+    let_time_pass 0.4  # the player's pace between turns
     tmux_ send-keys -t game "${arrows[turn++ % ${#arrows[@]}]}"
 done
 shown=$(play_again_screen)
 # The player thinks a while: the replay shows the question as long, long enough to be seen.
-sleep 2
+let_time_pass 2
 tmux_ send-keys -t game n
 expect_end 0
 [ "$(left_on_screen | head -n 1)" = "Too much for you, eh?  Try me again sometime..." ] \

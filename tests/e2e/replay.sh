@@ -24,7 +24,7 @@ jumped=$(date +%s%N)
 deadline=$((SECONDS + 3))
 until [ "$(dots)" -gt "$before" ] && pane | grep -q '0:0[5-9]  x1'; do
     [ $SECONDS -lt $deadline ] || fail "a jump back from $before dots did not show the earlier game"
-    sleep 0.02
+    look_again
 done
 echo "replay: the jump back showed the earlier game after $((($(date +%s%N) - jumped) / 1000000)) ms"
 
@@ -43,14 +43,12 @@ for step in 1 2; do
     until stepped=$(pane) && [ "$stepped" != "$held" ] && grep -q 'x1  paused' <<< "$stepped" &&
           ! grep -q 'Paused' <<< "$stepped"; do
         [ $SECONDS -lt $deadline ] || fail "step $step did not move the game on and hold it"
-        sleep 0.05
+        look_again
     done
     held=$stepped
 done
-for _ in 1 2 3 4 5; do
-    sleep 0.2
-    [ "$(pane)" = "$held" ] || fail "the replay moved on after its step"
-done
+still_held() { [ "$(pane)" = "$held" ]; }
+holds_for 1 "the replay moved on after its step" still_held
 
 tmux_ send-keys -t game p + +
 wait_for '  x4   '

@@ -84,7 +84,7 @@ for height in 24 23; do
     until game_has_ended; do
         never_too_small || fail "the won game at 80x$height stopped for the size"
         pane | grep -q 'You did it!!!' && won=1
-        sleep 0.05
+        look_again
     done
     expect_end 0
     [ $won = 1 ] || echo "sizes: 80x$height: the win's moment fell between two captures"

@@ -17,15 +17,6 @@ done
 samples() { od -An -v -td2 -w2 "$1" | tr -d ' '; }
 # How many samples of the raw file stand out of the silence.
 loud_samples() { [ -f "$1" ] && samples "$1" | awk '$1 > 2000 || $1 < -2000 { n++ } END { print n + 0 }' || echo 0; }
-# wait_until SECONDS WHAT COMMAND...: until the command succeeds.
-wait_until() {
-    local deadline=$((SECONDS + $1)) what=$2
-    shift 2
-    until "$@"; do
-        [ $SECONDS -lt $deadline ] || fail "waited for $what"
-        sleep 0.05
-    done
-}
 raw_size() { stat -c %s "$work/device.raw" 2>/dev/null || echo 0; }
 grown_by() { [ "$(raw_size)" -ge $(($1 + $2)) ]; }
 sounding() { [ "$(loud_samples "$work/device.raw")" -gt 4800 ]; }

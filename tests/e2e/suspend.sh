@@ -8,7 +8,7 @@ source "$(dirname "$0")/lib.sh"
 
 # start_shell: a fresh pane with an interactive shell that has job control, at a prompt.
 start_shell() {
-    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "exec sleep 3600"
+    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "$pane_stays"
     tmux_ kill-session -t game 2>/dev/null || true
     tmux_ new-session -d -s game -x 80 -y 25 \
         "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
@@ -63,7 +63,7 @@ wait_until "$default_wait" "the face to go left" face_moving
 was=$(column_of ☺ 19)
 tmux_ send-keys -t game C-z
 wait_until "$default_wait" "the prompt after Ctrl-Z" at_prompt
-sleep 3
+let_time_pass 3
 type_line fg
 wait_for 'dots 4'
 now=$(column_of ☺ 19)
@@ -82,13 +82,13 @@ tmux_ send-keys -t game Left
 wait_until "$default_wait" "the face to go left" face_moving
 pid=$(game_pid)
 kill -STOP "$pid"
-sleep 0.2  # what the game drew before it stopped reaches the pane
+wait_until "$default_wait" "what the game drew before it stopped to reach the pane" pane_settles
 was=$(column_of ☺ 19)
-sleep 3
+let_time_pass 3
 kill -CONT "$pid"
-sleep 0.05
+let_time_pass 0.05
 kill -STOP "$pid"
-sleep 0.2
+wait_until "$default_wait" "what the game drew before it stopped again to reach the pane" pane_settles
 expect_no_jump "$was"
 kill -CONT "$pid"
 tmux_ send-keys -t game 'C-\'
@@ -102,20 +102,20 @@ tmux_ send-keys -t game 3
 wait_for 'dots 468'
 tmux_ send-keys -t game Left
 for _ in 1 2; do
-    sleep 0.5
+    let_time_pass 0.5
     tmux_ send-keys -t game p
     wait_for Paused
-    sleep 0.5
+    let_time_pass 0.5
     tmux_ send-keys -t game p
     tmux_ send-keys -t game Up
 done
-sleep 0.5
+let_time_pass 0.5
 tmux_ send-keys -t game C-z
 wait_until "$default_wait" "the prompt after Ctrl-Z" at_prompt
 type_line fg
 wait_for 'dots 4'
 tmux_ send-keys -t game Right
-sleep 0.5
+let_time_pass 0.5
 tmux_ send-keys -t game C-c
 expect_shell_end 130
 grep -q ' press p$' "$work/game.rec" && fail "the pause key reached the record"
