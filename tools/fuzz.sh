@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the fuzzers with clang++ and runs one of them for a bounded time from a small seed
-# corpus. Fails if the fuzzer finds anything.
+# Builds the fuzzers with clang++ (once for both, in one build folder) and runs one of them:
+# first over its kept corpus (fuzz/corpus/NAME, with the game's tunes or the repository's
+# scripts), then exploring from it. Fails if the fuzzer finds anything.
 #   tools/fuzz.sh music|script [BUILD_DIR]     (default build/fuzz)
-#     music   the note language (play_music), seeded with the game's tunes and awkward texts
-#     script  the script language and whole headless runs, seeded with the example scripts
-# ZUMIDOX_FUZZ_CXX picks the compiler (default clang++), FUZZ_SECONDS the time (default 60).
+#     music   the note language (play_music)
+#     script  the script language and whole headless runs
+# FUZZ_RUNS=N explores N runs from a fixed seed, the same every time (as ctest does);
+# otherwise it explores for FUZZ_SECONDS (default 60) from a seed of the moment. A find is
+# kept in BUILD_DIR; copied into fuzz/corpus/NAME, every run plays it again.
+# ZUMIDOX_FUZZ_CXX picks the compiler (default clang++), FUZZ_JOBS the build's jobs (nproc).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,6 +17,7 @@ which=${1:?"usage: tools/fuzz.sh music|script [BUILD_DIR]"}
 build=${2:-$root/build/fuzz}
 cxx=${ZUMIDOX_FUZZ_CXX:-clang++}
 seconds=${FUZZ_SECONDS:-60}
+runs=${FUZZ_RUNS:-}
 fuzzer=${which}_fuzz
 
 if ! command -v "$cxx" >/dev/null; then
@@ -20,14 +25,18 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j "$(nproc)" --target "$fuzzer"
+# Both fuzzers' tests may start together: the first builds the folder, the other waits.
+mkdir -p "$build"
+(
+  flock 9
+  cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build "$build" -j "${FUZZ_JOBS:-$(nproc)}"
+) 9>"$build/.build-lock"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 corpus=$work/corpus
 mkdir "$corpus"
-seed() { printf "$2" >"$corpus/$1"; }
 
 case $which in
 music)
@@ -39,30 +48,13 @@ music)
     n=$((n + 1))
   done <<<"$tunes"
   printf '%s' "$tunes" >"$corpus/all-tunes"
-  seed five-digits-at-end 'T00255'
-  seed five-digits-then-more 'T00255C'
-  seed six-digits 'T000255'
-  seed spaced-digits 't 1;5 5 l 2;6 o3 c # 8 .'
-  seed signs 'O-250T-1P+4N-0'
-  seed dots 'MLT32L1C......\nC.......'
-  seed rests 'P0..N0.P64.MSP8'
-  seed suffixes 'O0C#D-E-F+G-A-B-\nB#'
-  seed modes 'MBMFMLMSMN\nMX\nM'
-  seed lone 'L'
-  seed folding '\x81\xe3{|}~\x7f'
-  seed note-numbers 'N1N84N0N85'
   max_len=4096
   ;;
 script)
-  # The corpus, the shared examples when they are there, and scripts of every directive and moment.
+  # The corpus and the shared examples when they are there.
   for example in "$root"/tests/corpus/*.script "$root"/../shared/examples/*.script; do
     [ -e "$example" ] && cp "$example" "$corpus/"
   done
-  seed moments 'at q1 press 2\nat p3 press left\nat 2.5 screen\nat 600000t press up\nat q2 press n\n'
-  seed settings 'display mono\nstart 23:59:59.90\nlimit 12.5\nat q1 press 3\n'
-  seed keys 'at 1 press f10\nat 1 press pad8\nat 1 press esc\nat 1 press break\nat 1 press ~\n'
-  seed expects 'at q1 press 1\nat p1 expect 0123456789abcdef\nat p1 screen\n'
-  seed ends 'at q1 press 2\nat 3 press break\nat q2 press y\nat q3 press n\r\n# end'
   max_len=2048
   ;;
 *)
@@ -70,9 +62,25 @@ script)
   exit 2
   ;;
 esac
+cp "$root/fuzz/corpus/$which"/* "$corpus/"
 
+fixed=()
+if [ -n "$runs" ]; then
+  # Without reloading the folder it writes its finds to, which goes by the clock, and with the
+  # addresses laid out as in the last run, which the paths taken may depend on.
+  explore=(-seed=1 -runs="$runs" -reload=0)
+  span="$runs runs from seed 1"
+  if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed=(setarch "$(uname -m)" -R)
+  else
+    echo "fuzz: address randomisation cannot be turned off here: a run may differ from the last" >&2
+  fi
+else
+  explore=(-max_total_time="$seconds")
+  span="${seconds}s"
+fi
 status=0
-"$build/$fuzzer" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
+"${fixed[@]}" "$build/$fuzzer" "${explore[@]}" -timeout=20 \
   -max_len="$max_len" -print_final_stats=1 -artifact_prefix="$build/$which-" "$corpus" \
   2>"$work/log" || status=$?
 
@@ -83,4 +91,4 @@ if [ "$status" -ne 0 ]; then
   echo "fuzz: $fuzzer found a fault (exit $status); reproducer in $build/" >&2
   exit 1
 fi
-echo "fuzz: $fuzzer found no fault in ${seconds}s"
+echo "fuzz: $fuzzer found no fault in its corpus and ${span}"
