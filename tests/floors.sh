@@ -1,37 +1,109 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The floors of the tree: ground/ includes nothing of the project above it, game/ includes
-# only ground/ and game/ and no terminal or sound library, and only platform/sound/ includes
-# SDL2. Prints every include that breaks them. With --build-without-terminal BUILD_DIR, also
-# builds the game and its headless program with the terminal platform left out and finding
-# neither ncursesw nor SDL2.
+# The floors of the tree, room by room: every folder of sources is a room of docs/floors.md's
+# table, and reaches (by #include or by a forward declaration of what another room defines)
+# only the rooms the table lists for it. The table's arrows point down a floor or along one,
+# and go round in no circle; ground/ and game/ use no terminal or sound library. Prints every
+# arrow that breaks them. With --build-without-terminal BUILD_DIR, also builds the game and
+# its headless program with the terminal platform left out and finding neither ncursesw nor
+# SDL2.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+table_doc=docs/floors.md
+# The one arrow up a floor: a platform makes the run that program/runs.h declares.
+run_entry=program/runs.h
 
-# includes FOLDER PATTERN: the #include lines under the folder that match the pattern.
-includes() {
-    grep -rnE --include='*.h' --include='*.cpp' "^[[:space:]]*#[[:space:]]*include[[:space:]]*[<\"]$2" "$1" || true
+floor_of() {
+    case $1 in
+        ground) echo 0 ;;
+        game/*) echo 1 ;;
+        platform/*) echo 2 ;;
+        program) echo 3 ;;
+        *) echo "" ;;
+    esac
 }
-project_folder='([^>"]*/)?'
-libraries='(n?curses|ncursesw/|SDL)'
 
-broken=$(
-    includes ground "$project_folder(game|platform|program)/"
-    includes ground "$libraries"
-    includes game "$project_folder(platform|program)/"
-    includes game "$libraries"
-    includes platform 'SDL' | grep -v '^platform/sound/' || true
-)
+# The table: the first block after its heading, "room  used rooms...", continued on indented lines.
+declare -A uses=()
+room=""
+while IFS= read -r line; do
+    if [[ $line =~ ^[^[:space:]] ]]; then
+        read -r room rest <<<"$line"
+        uses[$room]=""
+    else
+        rest=$line
+    fi
+    for used in $rest; do [ "$used" = - ] || uses[$room]+=" $used"; done
+done < <(awk '/^## The rooms and the arrows/ { found = 1 } found && /^```/ { if (inside) exit; inside = 1; getline; next }
+              inside' "$table_doc")
+[ ${#uses[@]} -gt 0 ] || { echo "FAIL: no table of rooms found in $table_doc" >&2; exit 1; }
+
+broken=""
+say() { broken+="$1"$'\n'; }
+
+# The rooms on disk and in the table are the same.
+mapfile -t on_disk < <(find ground game platform program -name '*.h' -o -name '*.cpp' | xargs -n1 dirname | sort -u)
+for r in "${on_disk[@]}"; do [ -n "${uses[$r]+x}" ] || say "$r: a room that $table_doc does not list"; done
+for r in "${!uses[@]}"; do
+    [ -d "$r" ] || say "$r: listed in $table_doc, but there is no such folder"
+    [ -n "$(floor_of "$r")" ] || say "$r: not on a floor (ground, game/, platform/, program)"
+done
+
+# The table's arrows point down or along a floor (but the run's entry), round no circle.
+pairs=""
+for r in "${!uses[@]}"; do
+    for used in ${uses[$r]}; do
+        [ -n "${uses[$used]+x}" ] || say "$r: uses $used, which is no room of the table"
+        from=$(floor_of "$r") to=$(floor_of "$used")
+        [ -n "$from" ] && [ -n "$to" ] && [ "$to" -gt "$from" ] && [ "$used" != "$(dirname "$run_entry")" ] &&
+            say "$r: uses $used, a floor above it"
+        # The run's entry is declared above and made below: it is no arrow of data.
+        [ "$used" = "$(dirname "$run_entry")" ] && [ "$from" = 2 ] || pairs+="$r $used"$'\n'
+    done
+done
+if ! loops=$(tsort <<<"$pairs" 2>&1 >/dev/null) || [ -n "$loops" ]; then
+    circle=$(awk '/input contains a loop/ { n++; next } n == 1 { sub(/^tsort: /, ""); printf "%s ", $0 }' <<<"$loops")
+    say "the table's arrows go round a circle: $circle"
+fi
+
+allowed() { [ "$1" = "$2" ] || [[ " ${uses[$1]:-} " == *" $2 "* ]]; }
+
+# Which room defines a class or struct: at the start of a line of a header, not declared only.
+declare -A defined_in=()
+while IFS=: read -r file line; do
+    name=$(sed -E 's/^(class|struct) ([A-Za-z_][A-Za-z0-9_]*).*/\2/' <<<"$line")
+    defined_in[$name]=$(dirname "$file")
+done < <(grep -rHE --include='*.h' '^(class|struct) [A-Za-z_][A-Za-z0-9_]*( final)?( *[:{].*)?$' ground game platform program)
+
+while IFS= read -r file; do
+    r=$(dirname "$file")
+    while IFS=: read -r n included; do
+        used=$(dirname "$included")
+        allowed "$r" "$used" && { [ "$(floor_of "$used")" != 3 ] || [ "$included" = "$run_entry" ] ||
+                                  [ "$(floor_of "$r")" = 3 ]; } ||
+            say "$file:$n: includes $included ($used is not a room $r may use)"
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(ground|game|platform|program)/' "$file" |
+             sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
+    while IFS=: read -r n name; do
+        used=${defined_in[$name]:-}
+        [ -z "$used" ] || allowed "$r" "$used" ||
+            say "$file:$n: declares $name, of $used, which is not a room $r may use"
+    done < <(grep -nE '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' "$file" |
+             sed -E 's/^([0-9]+):[[:space:]]*(class|struct)[[:space:]]+([A-Za-z_0-9]+).*/\1:\3/')
+done < <(find ground game platform program -name '*.h' -o -name '*.cpp' | sort)
+
+# The game and the ground never see a terminal or a sound library.
+libraries=$(grep -rnE --include='*.h' --include='*.cpp' \
+    '^[[:space:]]*#[[:space:]]*include[[:space:]]*<(n?curses|ncursesw/|SDL)' ground game || true)
+[ -z "$libraries" ] || say "$libraries: a terminal or sound library below the platforms"
+
 if [ -n "$broken" ]; then
-    echo "FAIL: includes that reach up a floor or into a platform library:" >&2
-    echo "$broken" >&2
+    echo "FAIL: arrows that the rooms' table of $table_doc does not allow:" >&2
+    printf '%s' "$broken" >&2
     exit 1
 fi
-for floor in ground game; do
-    [ -n "$(includes "$floor" '')" ] || { echo "FAIL: no includes found under $floor/" >&2; exit 1; }
-done
-echo "floors: ground/ and game/ include nothing above them"
+echo "floors: ${#uses[@]} rooms, every arrow as $table_doc lists it"
 
 if [ "${1:-}" = --build-without-terminal ]; then
     build=$2
