@@ -101,6 +101,7 @@ libraries=$(grep -rnE --include='*.h' --include='*.cpp' \
 if [ -n "$broken" ]; then
     echo "FAIL: arrows that the rooms' table of $table_doc does not allow:" >&2
     printf '%s' "$broken" >&2
+    echo "(an arrow down a floor or along one, round no circle, is added to the table)" >&2
     exit 1
 fi
 echo "floors: ${#uses[@]} rooms, every arrow as $table_doc lists it"
