@@ -278,8 +278,9 @@ void device_run(const SdlLibrary& sdl, double seconds, int probes, bool loaded) 
     const double sent = static_cast<double>(probe.stream.size()) / sample_rate;
     std::printf("  %.1f s sent in %.1f s (the device's pace %+.1f%%); rate %+.3f%% to %+.3f%%\n", sent, wall,
                 (sent / wall - 1) * 100, (r.lowest_rate - 1) * 100, (r.highest_rate - 1) * 100);
-    std::printf("  %d skips in silences, %d crossfaded skips after stalls, %d holds for want of timeline,\n"
-                "  %d late calls\n", r.silent_skips, r.skips, r.holds, r.late_calls);
+    std::printf("  %d skips in silences, %d waits in silences, %d crossfaded skips after stalls,\n"
+                "  %d holds for want of timeline, %d late calls\n",
+                r.silent_skips, r.silent_waits, r.skips, r.holds, r.late_calls);
     const auto reference = wav_samples(wav_path.string());
     std::filesystem::remove(wav_path);
     const int edge = largest_step(reference);

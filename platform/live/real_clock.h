@@ -78,6 +78,7 @@ public:
     void set_rate(double rate) { place(tick_now(), rate); }
     // The tick that stands now becomes t (a replay that jumps).
     void jump_to(Tick t) { place(t, rate_.load()); }
+    double rate() const { return rate_.load(); }
 
 private:
     static long double ns_of(Tick t, double rate) {

@@ -14,7 +14,7 @@ constexpr std::int64_t stall = sample_rate / 10;
 constexpr std::int64_t silence_catch_up = sample_rate / 250;
 // How far behind the clock a reopened device may start, to play a sound whole.
 constexpr std::int64_t most_owed = sample_rate / 4;
-constexpr double most_rate_change = 0.005;
+constexpr double most_rate_change = 0.0005;  // 0.87 cent
 // A lag this far off the latency steers the rate by all of most_rate_change.
 constexpr double full_steer_error = static_cast<double>(sample_rate) / 200;
 // Blocks over which the lag is averaged, so that the jitter of the device's calls does not
@@ -33,6 +33,7 @@ LiveSpeaker::LiveSpeaker(int volume, std::int64_t block)
       latency_(2 * block + fade_samples + edge_reach + late_queue_allowance),
       amplitude_(square_amplitude(volume)),
       track_(4096, ToneTrack::Room::fixed, Band::device),
+      score_(4096, ToneTrack::Room::fixed),
       levels_(static_cast<std::size_t>(block)),
       crossfade_(static_cast<std::size_t>(block)) {}
 
@@ -45,35 +46,88 @@ void LiveSpeaker::stop(Tick at) { commands_.push({Command::Kind::stop, at, at, 0
 
 void LiveSpeaker::end(Tick at) { commands_.push({Command::Kind::end, at, at, 0}); }
 
+void LiveSpeaker::set_speed(Tick at, double speed) { commands_.push({Command::Kind::speed, at, at, 0, speed}); }
+
+void LiveSpeaker::leave() { commands_.push({Command::Kind::leave}); }
+
+void LiveSpeaker::land(Tick at) { commands_.push({Command::Kind::land, at, at, 0}); }
+
+Tick LiveSpeaker::to_stream(Tick g) const {
+    if (speed_ == 1) return g >= map_game_ ? map_stream_ + (g - map_game_) : map_stream_ - std::min(map_stream_, map_game_ - g);
+    const long double at = static_cast<long double>(map_stream_) +
+                           (static_cast<long double>(g) - static_cast<long double>(map_game_)) / speed_;
+    return at <= 0 ? 0 : static_cast<Tick>(std::llround(at));
+}
+
+void LiveSpeaker::rebuild(Tick from) {
+    track_.stop(from);
+    for (const ToneEntry& e : score_.entries()) {
+        const Tick start = std::max(to_stream(e.start), from), end = to_stream(e.end);
+        if (end > start) track_.play(start, end, e.hz);
+    }
+}
+
+// The new speed counts from the clock's tick, so the clock's place on the stream does not
+// move; the tone sounding there is cut at its next whole period and goes on from there, at
+// its pitch, for what is left of it at the new speed.
+void LiveSpeaker::change_speed(Tick at, double speed, Tick ahead) {
+    const Tick here = to_stream(at);
+    Tick from = std::max(here, ahead);
+    if (const ToneEntry* e = track_.sounding_at(from); e != nullptr && e->hz != 0) {
+        const Tick period = timer_divisor(e->hz);
+        from = std::min(e->end, e->start + (from - e->start + period - 1) / period * period);
+    }
+    map_game_ = at;
+    map_stream_ = here;
+    speed_ = speed;
+    rebuild(from);
+}
+
 // A call that comes after the stream has begun to sound its tick would cut into the middle
 // of an edge: it takes effect at the first tick still wholly ahead instead.
 void LiveSpeaker::take_commands() {
     const Tick ahead = started_ ? tick_of(place_.whole + edge_reach + 2) : 0;
     while (const auto c = commands_.pop()) {
-        const Tick start = std::max(c->start, ahead);
+        const Tick mapped = to_stream(c->start), start = std::max(mapped, ahead);
         switch (c->kind) {
-            case Command::Kind::play:
-                if (start > c->start && c->hz != 0) ++record_.late_calls;
-                track_.play(start, c->end, c->hz);
+            case Command::Kind::play: {
+                score_.play(c->start, c->end, c->hz);
+                // What is kept for a change of speed: the last second up to the clock, or, while
+                // a jump catches up, up to the newest call.
+                const Tick kept_to = placed_ ? std::min(c->start, last_now_) : c->start;
+                score_.forget_before(samples_before(kept_to) - sample_rate);
+                if (!placed_) break;
+                if (start > mapped && c->hz != 0) ++record_.late_calls;
+                track_.play(start, to_stream(c->end), c->hz);
                 break;
-            case Command::Kind::stop: track_.stop(start); break;
+            }
+            case Command::Kind::stop:
+                score_.stop(c->start);
+                if (placed_) track_.stop(start);
+                break;
             case Command::Kind::end:
-                end_at_ = samples_before(c->start);
+                end_at_ = samples_before(mapped);
                 if (state_ == State::holding) state_ = State::finished;
                 break;
+            case Command::Kind::speed: change_speed(c->start, c->speed, ahead); break;
+            case Command::Kind::leave:
+                placed_ = false;
+                leaving_ = true;
+                break;
+            case Command::Kind::land: landing_ = c->start; break;
         }
     }
 }
 
 void LiveSpeaker::idle(Tick now) {
     take_commands();
-    track_.forget_before(samples_before(now) - latency_);
+    track_.forget_before(samples_before(to_stream(now)) - latency_);
 }
 
 std::int64_t LiveSpeaker::reopen(Tick now, Tick earliest) {
     take_commands();
-    const auto clock = static_cast<std::int64_t>(now * sample_rate / ticks_per_second);
-    const std::int64_t from = samples_before(std::min(earliest, now)) - edge_reach;
+    const auto clock = static_cast<std::int64_t>(to_stream(now) * sample_rate / ticks_per_second);
+    const std::int64_t from = samples_before(to_stream(std::min(earliest, now))) - edge_reach;
     const std::int64_t at = std::max(std::min(from, clock - latency_), clock - latency_ - most_owed);
     place_ = {at, 0};
     started_ = true;
@@ -87,9 +141,19 @@ std::int64_t LiveSpeaker::reopen(Tick now, Tick earliest) {
 }
 
 void LiveSpeaker::fill(std::span<std::int16_t> out, Tick now) {
+    last_now_ = now;
     take_commands();
-    const auto clock = static_cast<std::int64_t>(now * sample_rate / ticks_per_second);
     for (std::size_t done = 0; done < out.size();) {
+        if (landing_ && !leaving_) {
+            // The stream goes on from where it is, with the landing tick the clock's place.
+            placed_ = true;
+            map_game_ = *landing_;
+            if (started_) map_stream_ = tick_of(place_.whole + latency_);
+            rebuild(started_ ? tick_of(place_.whole + edge_reach + 2) : 0);
+            landing_.reset();
+            if (state_ != State::finished) state_ = State::holding;
+        }
+        const auto clock = static_cast<std::int64_t>(to_stream(now) * sample_rate / ticks_per_second);
         const std::size_t n = std::min(out.size() - done, static_cast<std::size_t>(block_));
         fill_block(out.subspan(done, n), clock + static_cast<std::int64_t>(done));
         done += n;
@@ -137,6 +201,17 @@ void LiveSpeaker::skip_to(std::int64_t place, std::span<std::int16_t> out) {
 void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
     const auto fill_silence = [&](std::size_t from) { std::fill(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), std::int16_t{0}); };
     if (state_ == State::finished) return fill_silence(0);
+    if (leaving_) {
+        // What sounds fades out at once; nothing of it is heard after the jump.
+        const std::size_t f = std::min(out.size(), static_cast<std::size_t>(fade_samples));
+        render(out.first(f), [&](std::size_t k) { return fade_in_gain(static_cast<double>(f - k) / static_cast<double>(f)); });
+        fill_silence(f);
+        track_.stop(0);
+        leaving_ = false;
+        state_ = State::holding;
+        return;
+    }
+    if (!placed_) return fill_silence(0);
     if (!started_) {
         place_ = {clock - latency_, 0};
         started_ = true;
@@ -163,6 +238,13 @@ void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
         mean_error_ = 0;
         owed_ = 0;
         ++record_.silent_skips;
+    }
+    // A device that runs fast is waited for in a silence: the cone settles, the place stays.
+    if (lag() < static_cast<double>(latency_ - silence_catch_up) &&
+        track_.silent(place_.whole - 1, place_.whole + static_cast<std::int64_t>(out.size()) + 1)) {
+        for (std::int16_t& s : out) s = pcm_sample(cone_.pass(0) * amplitude_);
+        ++record_.silent_waits;
+        return;
     }
 
     mean_error_ += (lag() - static_cast<double>(latency_ + owed_) - mean_error_) / steer_blocks;

@@ -2,17 +2,24 @@
 #pragma once
 // The speaker of a real-time device. The game's calls go through a lock-free ring to the
 // device's thread, which renders the timeline a fixed latency behind the clock. The stream
-// follows the device's own clock smoothly: how far it lags the game's clock steers the rate
-// at which it reads the timeline, within half a percent, so no sample is dropped or repeated
-// and the pitch moves by a few cents at most. A device slower than that (SDL's own drivers
-// keep no time) is caught up with in the silences, where nothing sounds to be dropped. Only
-// a device that stalls lets the stream fall so far behind that it must skip a sound, and then
-// it crossfades. It never runs ahead of the clock:
-// when the clock stands still (a paused game) it fades out, and fades in where it stopped once
-// the clock goes on. It goes through the same DC blocker as the WAV file.
+// follows the device's own clock: how far it lags the game's clock steers the rate at which
+// it reads the timeline, within a twentieth of a percent (under a cent of pitch), so no
+// sample is dropped or repeated. A device further off than that (SDL's own drivers keep no
+// time) is caught up with, or waited for, in the silences, where nothing sounds to be
+// dropped. Only a device that stalls lets the stream fall so far behind that it must skip a
+// sound, and then it crossfades. It never runs ahead of the clock: when the clock stands
+// still (a paused game) it fades out, and fades in where it stopped once the clock goes on.
+// It goes through the same DC blocker as the WAV file.
+//
+// A replay watched slower or faster moves the game's ticks against the wall clock. The
+// stream keeps to the wall clock: each entry's start and end are mapped onto it at the
+// replay's speed, its pitch is not, so at half speed every tone lasts twice as long at the
+// same pitch. A change of speed waits for the sounding tone's next whole period, so the
+// square goes on unbroken.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -29,6 +36,7 @@ struct StreamRecord {
     int silent_skips = 0;    // lags beyond the rate's reach caught up with in a silence
     int holds = 0;           // fades out for want of timeline (a pause, a device running fast)
     int late_calls = 0;      // calls that came after their tick had been rendered
+    int silent_waits = 0;    // blocks of silence held back for a device running fast
 };
 
 class LiveSpeaker final : public Speaker {
@@ -41,6 +49,12 @@ public:
     void stop(Tick at) override;
     // The program ends at `at`: the sound fades out over the moments before it.
     void end(Tick at);
+    // From tick `at` on the game's ticks go `speed` times as fast as the wall clock's.
+    void set_speed(Tick at, double speed);
+    // A replay jumps: the sound fades out now; what is queued until it lands is kept, and
+    // sounds from the tick it lands at, at once.
+    void leave();
+    void land(Tick at);
     // Whether the stream has gone silent for good after end().
     bool ended() const { return ended_.load(std::memory_order_acquire); }
 
@@ -54,7 +68,7 @@ public:
     // meanwhile, so another thread may call these.
     void idle(Tick now);
     // The first tick from `from` on at which something is to sound, or ToneTrack::none.
-    Tick next_sound(Tick from) const { return track_.next_sound(from); }
+    Tick next_sound(Tick from) const { return score_.next_sound(from); }
     // The device opens again at `now`: the stream starts at the clock's place, or further
     // back, as far as `earliest` (by a quarter second at most), so that a sound that began
     // meanwhile is heard whole. Returns how many samples later than its tick it starts.
@@ -69,14 +83,20 @@ public:
 
 private:
     struct Command {
-        enum class Kind { play, stop, end } kind = Kind::play;
+        enum class Kind { play, stop, end, speed, leave, land } kind = Kind::play;
         Tick start = 0;
         Tick end = 0;
         std::uint16_t hz = 0;
+        double speed = 1;
     };
     enum class State { sounding, holding, finished };
 
     void take_commands();
+    // The stream's tick (the wall clock's, in ticks) of the game's tick g.
+    Tick to_stream(Tick g) const;
+    void change_speed(Tick at, double speed, Tick ahead);
+    // The score mapped onto the stream again from stream tick `from` on.
+    void rebuild(Tick from);
     void fill_block(std::span<std::int16_t> out, std::int64_t clock);
     // Renders out.size() samples from the stream's place on, advancing it; the gain of sample
     // k is gain(k).
@@ -92,7 +112,14 @@ private:
     SpscRing<Command, 4096> commands_;
 
     // The device's side.
-    ToneTrack track_;
+    ToneTrack track_;  // on the stream's ticks
+    ToneTrack score_;  // the same calls on the game's ticks, to be mapped again
+    Tick map_game_ = 0, map_stream_ = 0;  // the game's tick map_game_ sounds at map_stream_
+    double speed_ = 1;
+    bool placed_ = true;    // false while a jump has not landed
+    bool leaving_ = false;  // a jump began: fade out
+    std::optional<Tick> landing_;  // where a jump lands, once it has faded out
+    Tick last_now_ = 0;     // the clock at the last fill
     DcBlocker cone_;
     State state_ = State::holding;
     bool started_ = false;

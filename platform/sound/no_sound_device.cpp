@@ -20,6 +20,14 @@ void SdlSpeaker::stop(Tick) {}
 
 void SdlSpeaker::set_muted(bool muted) { muted_.store(muted); }
 
+void SdlSpeaker::jump_begins() {}
+
+void SdlSpeaker::jump_lands() {}
+
+void SdlSpeaker::speed_changed() {}
+
+void SdlSpeaker::hush() {}
+
 std::string SdlSpeaker::why_not() { return why_not_; }
 
 void SdlSpeaker::finish(Tick) {}

@@ -24,7 +24,7 @@ constexpr int block_samples = 480;
 constexpr std::int64_t drowsy_after = sample_rate;
 // How often the keeper looks whether the open device has gone drowsy, and whether a sleeping
 // one is due (a paused clock or a changed speed moves its sounds without a call).
-constexpr std::chrono::milliseconds awake_look{100}, asleep_look{250};
+constexpr std::chrono::milliseconds awake_look{100}, asleep_look{100};
 // A sleeping device opens this long before its next sound is due.
 constexpr std::chrono::milliseconds wake_lead{100};
 
@@ -81,6 +81,27 @@ void SdlSpeaker::stop(Tick at) {
     nudge();
 }
 
+void SdlSpeaker::jump_begins() {
+    live_.leave();
+    nudge();
+}
+
+void SdlSpeaker::jump_lands() {
+    live_.land(clock_.tick_now());
+    nudge();
+}
+
+void SdlSpeaker::speed_changed() {
+    live_.set_speed(clock_.tick_now(), clock_.rate());
+    nudge();
+}
+
+void SdlSpeaker::hush() {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+    while (!asleep_.load() && !failed_.load() && quiet_.load() == 0 && std::chrono::steady_clock::now() < give_up)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
 void SdlSpeaker::set_muted(bool muted) {
     muted_.store(muted);
     nudge();
@@ -131,7 +152,7 @@ bool SdlSpeaker::open_device(std::string& why) {
     want.callback = &SdlSpeaker::callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    quiet_ = 0;
+    quiet_.store(0);
     drowsy_.store(false);
     device_ = sdl_->open_audio_device(nullptr, 0, &want, &have, 0);
     if (device_ == 0) {
@@ -226,8 +247,9 @@ void SdlSpeaker::callback(void* self, std::uint8_t* stream, int bytes) {
         if (speaker.mute_gain_ < 1) s = pcm_sample(static_cast<float>(s) * fade_in_gain(speaker.mute_gain_));
         silent = silent && s == 0;
     }
-    speaker.quiet_ = silent ? speaker.quiet_ + static_cast<std::int64_t>(out.size()) : 0;
-    if (speaker.quiet_ >= drowsy_after) speaker.drowsy_.store(true);
+    const std::int64_t quiet = silent ? speaker.quiet_.load() + static_cast<std::int64_t>(out.size()) : 0;
+    speaker.quiet_.store(quiet);
+    if (quiet >= drowsy_after) speaker.drowsy_.store(true);
 }
 
 }  // namespace zumi

@@ -43,6 +43,16 @@ public:
     // most), and the device closes.
     void finish(Tick at);
 
+    // A replay's jump begins: the sound fades out, and what the game queues while it catches
+    // up is kept; it lands (the clock stands at its new tick): the sound goes on at once.
+    void jump_begins();
+    void jump_lands();
+    // The clock's rate has changed: the sound follows it, at the same pitch.
+    void speed_changed();
+    // The clock stands and the process is about to stop: returns once the device plays
+    // silence (a moment at most), so that it does not stop in the middle of a sound.
+    void hush();
+
     // The player's mute: the device fades to silence while it holds; the game's sound goes on.
     void set_muted(bool muted);
     bool muted() const { return muted_.load(); }
@@ -83,7 +93,7 @@ private:
     std::atomic<bool> asleep_{false};
     std::atomic<bool> drowsy_{false};  // set by the audio thread after a second of silence
     // The audio thread's.
-    std::int64_t quiet_ = 0;  // samples of silence in a row
+    std::atomic<std::int64_t> quiet_{0};  // samples of silence in a row
     float mute_gain_ = 1;     // on its way to 0 or 1
 
     std::mutex mutex_;

@@ -26,6 +26,18 @@ public:
     void mute_device(bool muted) override {
         if (device_) device_->set_muted(muted);
     }
+    void jump_begins() override {
+        if (device_) device_->jump_begins();
+    }
+    void jump_lands() override {
+        if (device_) device_->jump_lands();
+    }
+    void speed_changed() override {
+        if (device_) device_->speed_changed();
+    }
+    void hush() override {
+        if (device_) device_->hush();
+    }
     std::string finish(Tick end) override {
         if (device_) device_->finish(end);
         return wav_ ? wav_->finish(end) : std::string();

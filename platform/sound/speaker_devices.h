@@ -32,6 +32,11 @@ public:
     virtual bool has_device() const = 0;
     virtual bool device_muted() const = 0;
     virtual void mute_device(bool muted) = 0;
+    // For a replay's jump, a change of its speed, and a stop of the process: see SdlSpeaker.
+    virtual void jump_begins() = 0;
+    virtual void jump_lands() = 0;
+    virtual void speed_changed() = 0;
+    virtual void hush() = 0;
     // Why the device is silent ("no audio device: ..."), or empty when it sounds or was not
     // asked for; once the device is open or known not to be.
     virtual std::string silence_reason() = 0;

@@ -141,6 +141,14 @@ bool ToneTrack::silent(std::int64_t first, std::int64_t last) const {
     return true;
 }
 
+const ToneEntry* ToneTrack::sounding_at(Tick t) const {
+    for (std::size_t i = head_; i < entries_.size(); ++i) {
+        if (entries_[i].start > t) break;
+        if (entries_[i].end > t) return &entries_[i];
+    }
+    return nullptr;
+}
+
 Tick ToneTrack::next_sound(Tick from) const {
     for (std::size_t i = head_; i < entries_.size(); ++i)
         if (entries_[i].hz != 0 && entries_[i].end > from) return std::max(entries_[i].start, from);

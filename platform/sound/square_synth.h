@@ -99,6 +99,10 @@ public:
     void prepare() const;
     // Whether nothing sounds in samples first..last, edges' reach included.
     bool silent(std::int64_t first, std::int64_t last) const;
+    // The entry that sounds at tick t, if any.
+    const ToneEntry* sounding_at(Tick t) const;
+    // The live entries, in order.
+    std::span<const ToneEntry> entries() const { return std::span(entries_).subspan(head_); }
     // The first tick from `from` on at which something sounds; `none` when nothing does.
     static constexpr Tick none = ~Tick{0};
     Tick next_sound(Tick from) const;

@@ -114,6 +114,7 @@ void TerminalPlatform::suspend() {
         return;
     }
     ticks_.pause();
+    sound_.hush();
     session_.suspend();
     ticks_.resume();
     seen_ = clock::now();
@@ -158,6 +159,7 @@ void TerminalPlatform::view_key(const Key& key) {
         // A jump lands where it lands paused or not; the clock is the view's again after it.
         const bool held = held_;
         const Tick now = ticks_.tick_now();
+        sound_.jump_begins();
         hold(false);
         view_->held = held;
         view_->catch_up = key == keys::right ? now + jump : std::max<Tick>(now, jump) - jump;
@@ -182,6 +184,7 @@ void TerminalPlatform::view_key(const Key& key) {
 void TerminalPlatform::set_speed(std::size_t speed) {
     view_->speed = speed;
     ticks_.set_rate(replay_speeds[speed]);
+    sound_.speed_changed();
     apply_mute();
 }
 
@@ -203,6 +206,7 @@ bool TerminalPlatform::follow_view(Tick now) {
         if (now < *view_->catch_up) return true;
         view_->catch_up.reset();
         ticks_.jump_to(now);
+        sound_.jump_lands();
         seen_ = clock::now();
         apply_mute();
         if (view_->held) hold(true);
@@ -239,6 +243,7 @@ void TerminalPlatform::question_answered(Tick, Question question, char answer) {
 
 void TerminalPlatform::skip_title() {
     skipping_ = true;
+    sound_.jump_begins();
     apply_mute();
 }
 
@@ -251,6 +256,7 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
         // At the question: the clock is the wall's again from here.
         skipping_ = false;
         ticks_.jump_to(now);
+        sound_.jump_lands();
         seen_ = clock::now();
         apply_mute();
     }

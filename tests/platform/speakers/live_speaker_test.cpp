@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -178,12 +179,13 @@ TEST(LiveSpeaker, PausedClockFadesTheStreamOutAndInWhereItStopped) {
     EXPECT_NEAR(static_cast<double>(sign_changes(heard)), flips, 2);
 }
 
-// The device's clock and the game's part, both ways: by a tenth of a percent, far more than
-// a sound card's, which the rate takes up; and by 2%, like SDL's own drivers, beyond the
-// rate's reach: a slow device skips (the tones here leave no silence to catch up in), a fast
-// one runs out and holds. Either way no sample step is larger than the square's own edge.
+// The device's clock and the game's part, both ways: by 0.03%, more than a sound card's,
+// which the rate takes up (it moves the pitch by less than a cent); and by 2%, like SDL's own
+// drivers, beyond the rate's reach: a slow device skips (the tones here leave no silence to
+// catch up in), a fast one runs out and holds. Either way no sample step is larger than the
+// square's own edge.
 TEST(LiveSpeaker, DriftOfTheDevicesClockIsTakenUpByTheRate) {
-    for (const double drift : {0.001, -0.001, 0.02, -0.02}) {
+    for (const double drift : {0.0003, -0.0003, 0.02, -0.02}) {
         SCOPED_TRACE(drift);
         LiveSpeaker live(70, block);
         constexpr std::size_t fills = 3000;
@@ -202,16 +204,23 @@ TEST(LiveSpeaker, DriftOfTheDevicesClockIsTakenUpByTheRate) {
         }
         const auto heard = run_device(live, clock, calls);
         const StreamRecord& r = live.record();
-        EXPECT_GE(r.lowest_rate, 0.995);
-        EXPECT_LE(r.highest_rate, 1.005);
-        EXPECT_LE(testing::largest_step(heard),
-                  testing::largest_step(offline(entries, origin - live.latency(), heard.size())) * 101 / 100);
+        EXPECT_GE(r.lowest_rate, 0.9995);
+        EXPECT_LE(r.highest_rate, 1.0005);
+        // A stream read off the timeline's rate meets the edges at other fractions of a sample,
+        // where their steps differ a little: the bound is the largest over such fractions.
+        int bound = 0;
+        for (Tick shift = 0; shift < ticks_per_second / sample_rate; shift += 5) {
+            std::vector<ToneEntry> shifted = entries;
+            for (ToneEntry& e : shifted) e = {e.start + shift, e.end + shift, e.hz};
+            bound = std::max(bound, testing::largest_step(offline(shifted, origin - live.latency(), heard.size())));
+        }
+        EXPECT_LE(testing::largest_step(heard), bound * 101 / 100);
         if (std::abs(drift) > 0.005) {
             EXPECT_GT(drift > 0 ? r.skips : r.holds, 0);
             continue;
         }
         EXPECT_EQ(r.skips + r.silent_skips + r.holds + r.late_calls, 0);
-        EXPECT_NEAR(drift > 0 ? r.highest_rate : r.lowest_rate, 1 + drift, 0.0005);
+        EXPECT_NEAR(drift > 0 ? r.highest_rate : r.lowest_rate, 1 + drift, 0.0002);
         // Every tone, in order, at its pitch moved by the rate: nothing dropped or repeated.
         const auto stretches =
             testing::find_stretches(testing::find_edges(testing::without_dc_blocker(heard), square_amplitude(70)),
@@ -262,6 +271,126 @@ TEST(LiveSpeaker, LateCallStartsCleanlyAtTheFirstTickStillAhead) {
     const auto reference = offline({{t1, t1 + units(500), 440}}, origin - live.latency(), heard.size());
     EXPECT_LE(testing::largest_step(heard), testing::largest_step(reference));
     EXPECT_GT(testing::largest_step(heard), 0);
+}
+
+// The game's clock at each fill, the device asking every block on the wall clock: it moves
+// at `rate` from fill `at` on, after jumping to `jump` there when one is given.
+struct ClockChange {
+    std::size_t at;
+    double rate;
+    std::optional<Tick> jump = std::nullopt;
+};
+std::vector<Tick> changing_clock(std::size_t fills, const std::vector<ClockChange>& changes) {
+    std::vector<Tick> clock;
+    long double game = tick_of(origin), rate = 1;
+    const long double per_block = static_cast<long double>(block) * ticks_per_second / sample_rate;
+    std::size_t next = 0;
+    for (std::size_t k = 0; k < fills; ++k) {
+        for (; next < changes.size() && changes[next].at == k; ++next) {
+            rate = changes[next].rate;
+            if (changes[next].jump) game = static_cast<long double>(*changes[next].jump);
+        }
+        clock.push_back(static_cast<Tick>(game));
+        game += per_block * rate;
+    }
+    return clock;
+}
+
+// At half speed the clock's ticks come half as fast: each tone lasts twice as long, at its
+// own pitch, and starts where its tick falls on the wall clock (give or take a sample of the
+// clock's reading).
+TEST(LiveSpeaker, HalfSpeedDoublesEveryToneAndKeepsItsPitch) {
+    LiveSpeaker live(70, block);
+    const auto clock = changing_clock(400, {{0, 0.5}});
+    const Tick t0 = clock.front(), t1 = t0 + ticks_per_second / 20;
+    std::vector<Call> calls{{t0, [=](LiveSpeaker& s) { s.set_speed(t0, 0.5); }}};
+    std::vector<ToneEntry> slow;  // the tones as they should sound, on the wall's ticks
+    Tick at = t1;
+    for (const auto& [u, hz] : std::vector<std::pair<Tick, std::uint16_t>>{
+             {106, 659}, {15, 0}, {106, 784}, {6, 3800}, {15, 0}, {300, 523}, {40, 0}, {50, 2637}}) {
+        calls.push_back(play(t1, at, static_cast<std::uint16_t>(u), hz));
+        if (hz != 0) slow.push_back({t0 + (at - t0) * 2, t0 + (at + units(u) - t0) * 2, hz});
+        at += units(u);
+    }
+    const auto heard = run_device(live, clock, calls);
+    const auto expected = offline(slow, origin - live.latency(), heard.size());
+    const auto edges = [](const std::vector<std::int16_t>& s) {
+        return testing::find_stretches(testing::find_edges(testing::without_dc_blocker(s), square_amplitude(70)),
+                                       static_cast<double>(s.size()));
+    };
+    std::vector<testing::Stretch> want, got;
+    for (const auto& t : edges(expected)) if (t.tone) want.push_back(t);
+    for (const auto& t : edges(heard)) if (t.tone) got.push_back(t);
+    ASSERT_EQ(got.size(), want.size());
+    ASSERT_EQ(want.size(), slow.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "tone " << i);
+        EXPECT_NEAR(got[i].start, want[i].start, sample_rate * 2 / 1000);
+        EXPECT_NEAR(got[i].end - got[i].start, want[i].end - want[i].start, 2);
+        if (want[i].half_period > 0)
+            EXPECT_NEAR(1200 * std::log2(got[i].half_period / want[i].half_period), 0, 1);  // cents
+    }
+    EXPECT_LE(testing::largest_step(heard), testing::largest_step(expected));
+}
+
+// Each event of a replay in the middle of a long tone: the stream neither stops nor starts
+// with a cut (its sound fades to a whisper at every silence, as a tone of the timeline's own
+// does), no step is larger than the square's own edges, and it sounds again within 50 ms.
+TEST(LiveSpeaker, ReplayEventsFadeAndSoundAgainAtOnce) {
+    const std::size_t event = 40, fills = 120;
+    const Tick second = ticks_per_second, start = tick_of(origin) + second / 20;
+    using Calls = std::vector<std::function<void(LiveSpeaker&)>>;
+    struct Case {
+        const char* what;
+        std::vector<ClockChange> clock;
+        // The calls made before the event's fill, once the clock shows `at`.
+        std::function<Calls(Tick at)> calls;
+    };
+    const auto speed = [](double rate) {
+        return [=](Tick at) { return Calls{[=](LiveSpeaker& s) { s.set_speed(at, rate); }}; };
+    };
+    // A jump: the sound leaves, the replay catches up (the tone queued anew when it plays its
+    // record again from the start), and lands.
+    const auto jump = [=](bool back) {
+        return [=](Tick at) {
+            Calls calls{[](LiveSpeaker& s) { s.leave(); }};
+            if (back) {
+                calls.push_back([](LiveSpeaker& s) { s.stop(0); });
+                calls.push_back([=](LiveSpeaker& s) { s.play(start, 3000, 440); });
+            }
+            calls.push_back([=](LiveSpeaker& s) { s.land(at); });
+            return calls;
+        };
+    };
+    const std::vector<Case> cases{
+        {"half speed", {{event, 0.5}}, speed(0.5)},
+        {"back to its own speed", {{event / 2, 0.5}, {event, 1}}, speed(1)},
+        {"a jump on", {{event, 1, tick_of(origin) + second * 3 / 2}}, jump(false)},
+        {"a jump back", {{event, 1, tick_of(origin) + second / 5}}, jump(true)},
+    };
+    const std::vector<ToneEntry> alone{{start, start + units(3000), 440}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LiveSpeaker live(70, block);
+        const auto clock = changing_clock(fills, c.clock);
+        std::vector<std::int16_t> heard;
+        for (std::size_t k = 0; k < fills; ++k) {
+            if (k == 0) live.play(start, 3000, 440);
+            for (const ClockChange& change : c.clock)
+                if (change.at == k && k != event) live.set_speed(clock[k], change.rate);
+            if (k == event)
+                for (const auto& call : c.calls(clock[k])) call(live);
+            std::vector<std::int16_t> out(block);
+            live.fill(out, clock[k]);
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+        const auto reference = offline(alone, origin - live.latency(), heard.size());
+        EXPECT_LE(testing::largest_step(heard), testing::largest_step(reference) * 101 / 100);
+        EXPECT_LE(testing::loudest_at_silence(heard),
+                  std::max(2 * testing::loudest_at_silence(reference), static_cast<int>(square_amplitude(70) / 40)));
+        const auto after = static_cast<std::size_t>(event * block + live.latency() + sample_rate / 20);
+        EXPECT_GT(loudest(std::span(heard).subspan(after, block)), static_cast<int>(square_amplitude(70) / 2));
+    }
 }
 
 }  // namespace

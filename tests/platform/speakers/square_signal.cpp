@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <filesystem>
@@ -119,6 +120,24 @@ std::vector<std::int16_t> without_dc_blocker(std::span<const std::int16_t> sampl
 int largest_step(std::span<const std::int16_t> samples) {
     int most = 0;
     for (std::size_t i = 1; i < samples.size(); ++i) most = std::max(most, std::abs(samples[i] - samples[i - 1]));
+    return most;
+}
+
+int loudest_at_silence(std::span<const std::int16_t> samples, std::size_t run) {
+    int most = 0;
+    for (std::size_t i = 0; i < samples.size();) {
+        if (samples[i] != 0) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < samples.size() && samples[end] == 0) ++end;
+        if (end - i >= run) {
+            if (i > 0) most = std::max(most, std::abs(int{samples[i - 1]}));
+            if (end < samples.size()) most = std::max(most, std::abs(int{samples[end]}));
+        }
+        i = end;
+    }
     return most;
 }
 

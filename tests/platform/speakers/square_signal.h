@@ -33,6 +33,9 @@ std::vector<std::int16_t> without_dc_blocker(std::span<const std::int16_t> sampl
 
 // The largest step between neighbouring samples.
 int largest_step(std::span<const std::int16_t> samples);
+// The loudest sample at either side of a silence (a run of at least `run` zeros): what a
+// sound starts or stops at. A fade stops at a whisper; a hard cut at the sound's level.
+int loudest_at_silence(std::span<const std::int16_t> samples, std::size_t run = 48);
 
 // A step of the square between the levels -1, 0 and +1 (in units of its amplitude), at a
 // position in samples: where it crosses the middle between the two levels.
