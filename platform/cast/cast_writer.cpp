@@ -159,7 +159,7 @@ void CastWriter::event(Tick t, const std::string& output) {
     std::snprintf(time, sizeof time, "%.6f", static_cast<double>(t) / ticks_per_second);
     std::string line = "[";
     line.append(time).append(", \"o\", ").append(json_string(output)).append("]\n");
-    if (std::fputs(line.c_str(), file_) < 0) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (std::fputs(line.c_str(), file_) < 0) error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
 }
 
 std::string CastWriter::finish(Tick t) {
@@ -167,7 +167,7 @@ std::string CastWriter::finish(Tick t) {
     // The terminal is left as it was found: the cursor shown, the colours reset, and what
     // comes next put on the line below the picture.
     event(t, "\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n");
-    if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
     file_ = nullptr;
     return error_;
 }

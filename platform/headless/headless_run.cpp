@@ -15,6 +15,7 @@
 #include "platform/cast/cast_writer.h"
 #include "platform/files/run_files.h"
 #include "platform/headless/headless.h"
+#include "platform/history/history.h"
 #include "platform/records/replay_end.h"
 #include "platform/sound/wav_writer.h"
 #include "program/runs.h"
@@ -107,6 +108,7 @@ int run_headless(const Options& options) {
             files.trace();
             files.input("--script", options.script);
         }
+        keep_out_of_history(files);
         if (!options.wav.empty()) files.output("--wav", options.wav);
         if (!options.cast.empty()) files.output("--cast", options.cast);
     } catch (const ScriptError& e) {

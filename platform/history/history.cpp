@@ -364,11 +364,20 @@ std::string fitted(std::string line) {
 
 std::optional<fs::path> History::folder_from_environment() {
     if (const char* off = std::getenv("ZUMIDOX_NO_HISTORY"); off != nullptr && *off != '\0') return std::nullopt;
+    return data_folder();
+}
+
+std::optional<fs::path> History::data_folder() {
     if (const char* data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
         return fs::path(data) / "zumidox";
     if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/')
         return fs::path(home) / ".local" / "share" / "zumidox";
     return std::nullopt;
+}
+
+bool History::owns(std::string_view name) {
+    return name == index_name || name == lock_name || name.starts_with(std::string(index_name) + ".") ||
+           record_date(name).has_value();
 }
 
 fs::path History::new_record(std::time_t start) const {
@@ -446,6 +455,10 @@ std::string KeptGame::finish() {
         }
     }
     return why_not_.empty() ? std::string() : "this game is not kept in the history: " + why_not_;
+}
+
+void keep_out_of_history(RunFiles& files) {
+    if (const std::optional<fs::path> folder = History::data_folder()) files.keep_out(folder->string(), History::owns, "the history");
 }
 
 bool names_history_game(const std::string& word) {

@@ -12,8 +12,10 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/files/run_files.h"
 #include "platform/records/recorder.h"
 #include "platform/records/summary.h"
 
@@ -49,6 +51,12 @@ public:
     // $XDG_DATA_HOME/zumidox, else ~/.local/share/zumidox; none when ZUMIDOX_NO_HISTORY is
     // set (to anything but an empty word) or no home is known.
     static std::optional<std::filesystem::path> folder_from_environment();
+    // The folder, kept or not: $XDG_DATA_HOME/zumidox, else ~/.local/share/zumidox.
+    static std::optional<std::filesystem::path> data_folder();
+
+    // A name the history keeps for its own files in its folder: the index, its lock and
+    // temporary files, and records.
+    static bool owns(std::string_view name);
 
     explicit History(std::filesystem::path folder) : folder_(std::move(folder)) {}
     const std::filesystem::path& folder() const { return folder_; }
@@ -90,6 +98,9 @@ private:
     std::optional<Recorder> recorder_;
     std::string why_not_;
 };
+
+// The run's outputs may not be the history's own files (ZUMIDOX_NO_HISTORY or not).
+void keep_out_of_history(RunFiles& files);
 
 // The recent games and the best ones, and the damaged records, as a table of lines of at
 // most 79 columns.

@@ -182,6 +182,7 @@ int run_terminal(const Options& options) {
     try {
         check_terminal_type();
         if (replay) files.input("--replay", options.replay);
+        keep_out_of_history(files);
         if (!options.wav.empty()) files.output("--wav", options.wav);
         if (!options.record.empty()) files.output("--record", options.record);
     } catch (const TerminalError& e) {

@@ -67,6 +67,8 @@ headless_cases=(
 "a duplicated index line | $in_history; XDG_DATA_HOME=\$PWD/data zumidox --history >/dev/null; sed -n 2p data/zumidox/index.tsv >>data/zumidox/index.tsv | XDG_DATA_HOME=\$PWD/data zumidox --history >out | 0 | ^$ | $listed && ! grep -q '^ *2  ' out && [ \$(wc -l <data/zumidox/index.tsv) = 2 ]"
 "a history folder named with an escape | : | XDG_DATA_HOME=/$escape_name zumidox --replay last | 2 | ^zumidox: no game in the history yet \(/e\\\\x1bcx/zumidox\)$ | true"
 "a cast named with an escape | : | zumidox --replay $record --cast nodir/$escape_name | 2 | ^zumidox: cannot create nodir/e\\\\x1bcx: No such file or directory$ | true"
+"a cast on the history's index | $in_history | XDG_DATA_HOME=\$PWD/data zumidox --replay $record --cast data/zumidox/index.tsv | 2 | ^zumidox: --cast \"data/zumidox/index.tsv\" is kept by the history$ | [ ! -e data/zumidox/index.tsv ]"
+"a WAV on a record of the history, by a symlink | $in_history; ln -s data/zumidox link | XDG_DATA_HOME=\$PWD/data zumidox --headless --script $game --wav link/$game_name | 2 | ^zumidox: --wav \"link/$game_name\" is kept by the history$ | same data/zumidox/$game_name $record"
 "--check of the corpus | : | zumidox --check $corpus/*.script >out | 0 | ^$ | [ \$(grep -c ': [0-9]* games*, .*, checks passed$' out) = \$(ls $corpus/*.script | wc -l) ]"
 "--check of an edited record | awk '/ expect / && ++n == 3 { \$4 = \"0000000000000000\" } { print }' $record > r | zumidox --check $record r >out | 3 | ^$ | grep -qx 'r: 1 game, [0-9]* of 468 dots, parts from its game at player step 3' out && grep -q 'checks passed$' out"
 "--check of a record without its hashes | grep -v ' expect ' $record > r | zumidox --check r >out | 3 | ^$ | grep -q ', holds no hash to check$' out"
@@ -119,6 +121,7 @@ terminal_cases=(
 "a WAV past the file size limit | : | LIMIT=100 -- --mute --wav w | title; key 2; wait_until 60 'the WAV at its limit' wav_at_limit; key 'C-\\' | 1 | ^zumidox: cannot write w: File too large$ | valid_wav w && [ \$(size w) = 102400 ]"
 "a record cut in a line | head -c 5000 $record > r; cp r r0 | -- --mute --replay r | : | 0 | ^zumidox: end of the record r zumidox: the record r was cut in line [0-9]+; it plays to the line before$ | same r r0"
 "a record named with an escape | head -c 5000 $record > $escape_name | -- --mute --replay $escape_name | : | 0 | ^zumidox: end of the record e\\\\x1bcx zumidox: the record e\\\\x1bcx was cut | true"
+"--record on the history's index | $in_history; echo x > data/zumidox/index.tsv | ZUMIDOX_NO_HISTORY=1 XDG_DATA_HOME=\$PWD/data -- --mute --record data/zumidox/index.tsv | : | 2 | ^zumidox: --record \"data/zumidox/index.tsv\" is kept by the history$ | [ \"\$(cat data/zumidox/index.tsv)\" = x ]"
 )
 for signal in PIPE ALRM USR1 USR2 XCPU VTALRM PROF; do
     # What is left on the screen is the shell's word on the signal: no message of the game's.
