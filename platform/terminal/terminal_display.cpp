@@ -17,8 +17,8 @@ namespace {
 int top_row(int rows, int lines) { return std::max(0, (rows - lines) / 2); }
 int left_column(int columns) { return std::max(0, (columns - Screen::columns) / 2); }
 
-// The panel in bright white on blue: bold and reverse video on a monochrome display.
-constexpr std::uint8_t panel_attribute = 0x1F;
+// The note stands below the maze's top border, over the board's first rows.
+constexpr int note_top = 2;
 
 // The terminal's string for a capability, or null when it has none.
 const char* capability(const char* name) {
@@ -27,40 +27,6 @@ const char* capability(const char* name) {
 }
 
 }  // namespace
-
-void lay_panel(ScreenCells& cells, const std::vector<std::string>& lines) {
-    std::size_t text_width = 0;
-    for (const std::string& line : lines) text_width = std::max(text_width, line.size());
-    // A frame, and a blank column on each side of the text and a blank row above and below it.
-    const int inner = std::min(static_cast<int>(text_width) + 4, Screen::columns - 2);
-    const int inner_rows = std::min(static_cast<int>(lines.size()) + 2, Screen::rows - 2);
-    const int top = (Screen::rows - inner_rows - 2) / 2 + 1;
-    const int left = (Screen::columns - inner - 2) / 2 + 1;
-    const auto put = [&](int r, int c, char glyph) {
-        cells[static_cast<std::size_t>((r - 1) * Screen::columns + c - 1)] =
-            Cell{static_cast<std::uint8_t>(glyph), panel_attribute};
-    };
-    const int bottom = top + inner_rows + 1;
-    const int right = left + inner + 1;
-    for (int r = top; r <= bottom; ++r) {
-        for (int c = left; c <= right; ++c) {
-            const bool edge_row = r == top || r == bottom;
-            const bool edge_column = c == left || c == right;
-            char glyph = ' ';
-            if (edge_row && edge_column) glyph = static_cast<char>(r == top ? (c == left ? 201 : 187) : (c == left ? 200 : 188));
-            else if (edge_row) glyph = static_cast<char>(205);
-            else if (edge_column) glyph = static_cast<char>(186);
-            put(r, c, glyph);
-        }
-    }
-    // The first line is the title, centred; the others stand in a column under it.
-    for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < inner_rows - 2; ++i) {
-        const std::string_view text = std::string_view(lines[i]).substr(0, static_cast<std::size_t>(inner - 2));
-        const int width = i == 0 ? static_cast<int>(text.size()) : static_cast<int>(text_width);
-        const int at = left + 1 + (inner - width) / 2;
-        for (std::size_t k = 0; k < text.size(); ++k) put(top + 2 + static_cast<int>(i), at + static_cast<int>(k), text[k]);
-    }
-}
 
 TerminalDisplay::TerminalDisplay(TerminalSession& session, bool colour, bool steady)
     : session_(session), colours_(colour ? session.colours() : 0), steady_(steady) {
@@ -72,6 +38,7 @@ std::optional<TerminalDisplay::Frame> TerminalDisplay::frame(const Screen& scree
     if (session_.columns() < Screen::columns) return std::nullopt;
     Frame frame{cells_of(screen), {}};
     if (!panel_.empty()) lay_panel(frame.cells, panel_);
+    else if (!note_.empty()) lay_panel(frame.cells, note_, note_top);
     const std::optional<RowsLeftOut> left_out = rows_left_out(frame.cells, session_.rows());
     if (!left_out) return std::nullopt;
     frame.left_out = *left_out;
@@ -136,6 +103,12 @@ void TerminalDisplay::repaint() {
 void TerminalDisplay::show_panel(std::vector<std::string> lines) { panel_ = std::move(lines); }
 
 void TerminalDisplay::hide_panel() { panel_.clear(); }
+
+void TerminalDisplay::show_note(std::vector<std::string> lines) { note_ = std::move(lines); }
+
+void TerminalDisplay::hide_note() { note_.clear(); }
+
+bool TerminalDisplay::has_hint_row() const { return session_.rows() > Screen::rows; }
 
 void TerminalDisplay::set_hint(std::string hint) {
     hint_ = std::move(hint);

@@ -17,14 +17,11 @@
 #include "game/screen/screen.h"
 #include "platform/look/cell_look.h"
 #include "platform/view/fitted_rows.h"
+#include "platform/view/pause_panel.h"
 
 namespace zumi {
 
 class TerminalSession;
-
-// A framed box around `lines` (a title, centred, then a column of lines), centred on the 80
-// by 25 cells, in the panel's colours.
-void lay_panel(ScreenCells& cells, const std::vector<std::string>& lines);
 
 class TerminalDisplay {
 public:
@@ -48,6 +45,11 @@ public:
     // A panel over the middle of the screen from the next drawing on, until hidden.
     void show_panel(std::vector<std::string> lines);
     void hide_panel();
+    // A small panel near the top of the board, where no other panel stands, until hidden.
+    void show_note(std::vector<std::string> lines);
+    void hide_note();
+    // The line of hints has a row below the screen.
+    bool has_hint_row() const;
     // The line drawn below the screen when the terminal has a row for it.
     void set_hint(std::string hint);
     // The text as standard output shows it after the session, in the colours of `attribute`
@@ -68,6 +70,7 @@ private:
     bool steady_;
     std::array<CellLook, Screen::rows * Screen::columns> shown_{};  // by terminal line and column
     std::vector<std::string> panel_;
+    std::vector<std::string> note_;
     std::string hint_;
     int lines_ = 0;  // the terminal rows the screen took at the last drawing
     bool stale_ = true;

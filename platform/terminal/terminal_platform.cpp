@@ -32,20 +32,20 @@ void end_replay_on(const Key& key) {
 constexpr std::string_view play_hint = "arrow keys steer    p pause    q quit    Ctrl-Z suspend";
 constexpr std::string_view answers_hint = "y  another game    n  enough";
 
-bool is_letter(const Key& key, char lower) {
-    return key == keys::printable(lower) || key == keys::printable(static_cast<char>(lower - 'a' + 'A'));
-}
+// How long a replay's time and speed show over the board after the viewer changes them.
+constexpr std::chrono::seconds note_length{1};
+
 }  // namespace
 
 TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys,
-                                   RealClock& ticks, Speakers& sound, ScriptPlayback* record, ReplayView* view,
+                                   RealClock& ticks, Speakers& sound, ScriptPlayback* record, ReplayViewer* viewer,
                                    bool focus_pause)
     : session_(session), display_(display), keys_(keys), ticks_(ticks), sound_(sound), record_(record),
-      view_(view), presses_(record), player_muted_(sound.device_muted()), focus_pause_(focus_pause),
-      in_title_(view == nullptr), start_(clock::now()) {
+      viewer_(viewer), panel_(viewer != nullptr), presses_(record), player_muted_(sound.device_muted()),
+      focus_pause_(focus_pause), in_title_(viewer == nullptr), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
-    if (view_ != nullptr) set_speed(view_->speed);
+    if (viewer_ != nullptr) apply_rate();
     else display_.set_hint(std::string(play_hint));
 }
 
@@ -78,7 +78,7 @@ void TerminalPlatform::take_fit() {
 }
 
 void TerminalPlatform::hold(bool held, bool panel) {
-    if (view_ != nullptr) view_->held = held;
+    if (viewer_ != nullptr) viewer_->hold(held);
     if (held == held_) return;
     held_ = held;
     if (held) {
@@ -91,20 +91,8 @@ void TerminalPlatform::hold(bool held, bool panel) {
 }
 
 void TerminalPlatform::show_panel() {
-    std::vector<std::string> lines = {"Paused", ""};
-    if (record_ == nullptr) lines.emplace_back("arrow keys  steer");
-    lines.emplace_back(view_ != nullptr ? "p           go on" : "p Esc       go on");
-    if (view_ != nullptr) {
-        lines.emplace_back(".           a step");
-        lines.emplace_back("- +         slower, faster");
-        lines.emplace_back("left right  10 s back, on");
-    }
-    if (!sound_.has_device()) lines.emplace_back("m           (no sound)");
-    else lines.emplace_back(player_muted_ ? "m           sound on" : "m           sound off");
-    lines.emplace_back("q           quit");
-    lines.emplace_back("Ctrl-Z      suspend");
-    lines.emplace_back("Ctrl-\\      quit at once");
-    display_.show_panel(std::move(lines));
+    const PanelSound sound = !sound_.has_device() ? PanelSound::none : player_muted_ ? PanelSound::off : PanelSound::on;
+    display_.show_panel(panel_.lines(sound));
 }
 
 void TerminalPlatform::suspend() {
@@ -127,6 +115,8 @@ void TerminalPlatform::look_at_terminal() {
     if (session_.take_continued()) fit_to_size();
     if (session_.take_suspend_request()) suspend();
     while (const std::optional<TypedKey> typed = keys_.next()) take_key(*typed);
+    // The keys of a burst all count before a jump back plays the record again.
+    if (viewer_ != nullptr && viewer_->lands_behind(ticks_.tick_now())) throw ReplayJump{};
 }
 
 void TerminalPlatform::take_key(const TypedKey& typed) {
@@ -139,53 +129,75 @@ void TerminalPlatform::take_key(const TypedKey& typed) {
             return;
         case Command::none: break;
     }
-    if (view_ != nullptr) return view_key(typed.key);
-    if (held_) {
-        if (is_letter(typed.key, 'q')) throw QuitAtPause{};
-        if (typed.key == keys::esc) return hold(false);
-        if (is_letter(typed.key, 'm')) toggle_mute();
-        return;  // the game is not listening
-    }
+    if (held_ && pause_key(typed.key)) return;
+    if (viewer_ != nullptr) return view_key(typed.key);
+    if (held_) return;  // the game is not listening
     // The way out: the pause, which names the quit key. The game never sees them.
-    if (is_letter(typed.key, 'q') || typed.key == keys::esc) return hold(true);
+    if (panel_.opens(typed.key)) return hold(true);
     if (in_title_ && (typed.key == keys::space || typed.key == keys::enter)) return skip_title();
     if (!too_small_)  // while the game is hidden, keys are not the player's moves
         presses_.type(ticks_.tick_now(), typed.key);
 }
 
+bool TerminalPlatform::pause_key(const Key& key) {
+    switch (panel_.action(key)) {
+        case PauseAction::quit: throw QuitAtPause{};
+        case PauseAction::go_on: hold(false); return true;
+        case PauseAction::sound: toggle_mute(); return true;
+        case PauseAction::step:
+            viewer_->step(record_->last_step());
+            hold(false);
+            show_note();
+            return true;
+        case PauseAction::none: return false;
+    }
+    return false;
+}
+
 void TerminalPlatform::view_key(const Key& key) {
-    const Tick jump = 10 * ticks_per_second;
     if (key == keys::right || key == keys::left) {
-        // A jump lands where it lands paused or not; the clock is the view's again after it.
-        const bool held = held_;
-        const Tick now = ticks_.tick_now();
+        // A pause stays a pause: held again where the jump lands.
+        const bool held = viewer_->held();
+        viewer_->jump(ticks_.tick_now(), key == keys::right);
         sound_.jump_begins();
         hold(false);
-        view_->held = held;
-        view_->catch_up = key == keys::right ? now + jump : std::max<Tick>(now, jump) - jump;
-        if (key == keys::left) throw ReplayJump{};
+        viewer_->hold(held);
         apply_mute();
+        show_note();
     } else if (key == keys::printable('+') || key == keys::printable('=')) {
-        set_speed(std::min(view_->speed + 1, std::size(replay_speeds) - 1));
+        viewer_->faster();
+        apply_rate();
+        show_note();
     } else if (key == keys::printable('-')) {
-        set_speed(view_->speed > 0 ? view_->speed - 1 : 0);
-    } else if (key == keys::printable('.') && held_) {
-        view_->step_from = record_->last_step();
-        hold(false);
-    } else if (held_ && is_letter(key, 'm')) {
-        toggle_mute();
-    } else if (held_ && is_letter(key, 'q')) {
-        throw QuitAtPause{};
+        viewer_->slower();
+        apply_rate();
+        show_note();
     } else {
         end_replay_on(key);
     }
 }
 
-void TerminalPlatform::set_speed(std::size_t speed) {
-    view_->speed = speed;
-    ticks_.set_rate(replay_speeds[speed]);
+void TerminalPlatform::apply_rate() {
+    ticks_.set_rate(viewer_->rate());
     sound_.speed_changed();
     apply_mute();
+}
+
+void TerminalPlatform::show_note() {
+    // Where the line below the screen is seen, it tells the same.
+    if (display_.has_hint_row()) return;
+    note_until_ = clock::now() + note_length;
+    display_.show_note({viewer_->position(ticks_.tick_now())});
+}
+
+void TerminalPlatform::follow_note(Tick now) {
+    if (!note_until_) return;
+    if (clock::now() >= *note_until_) {
+        note_until_.reset();
+        display_.hide_note();
+    } else {
+        display_.show_note({viewer_->position(now)});
+    }
 }
 
 void TerminalPlatform::toggle_mute() {
@@ -197,36 +209,28 @@ void TerminalPlatform::toggle_mute() {
 
 void TerminalPlatform::apply_mute() {
     // Above its own speed a replay is silent, and so is its catching up, and a skipped title.
-    const bool view_silent = view_ != nullptr && (replay_speeds[view_->speed] > 1 || view_->catch_up);
+    const bool view_silent = viewer_ != nullptr && viewer_->silent();
     if (sound_.has_device()) sound_.mute_device(player_muted_ || view_silent || skipping_);
 }
 
-bool TerminalPlatform::follow_view(Tick now) {
-    if (view_->catch_up) {
-        if (now < *view_->catch_up) return true;
-        view_->catch_up.reset();
+std::optional<Tick> TerminalPlatform::follow_view(Tick now, Tick due) {
+    if (const std::optional<Tick> landing = viewer_->landing()) {
+        // A wait with no end (a question) stops at the landing all the same.
+        if (!viewer_->landed(now)) return std::min(due, *landing);
         ticks_.jump_to(now);
         sound_.jump_lands();
         seen_ = clock::now();
         apply_mute();
-        if (view_->held) hold(true);
+        if (viewer_->held()) hold(true);
     }
-    if (view_->step_from && record_->last_step() > *view_->step_from) {
-        view_->step_from.reset();
-        hold(true, false);
-    }
-    return false;
+    if (viewer_->stepped(record_->last_step())) hold(true, false);
+    return std::nullopt;
 }
 
 void TerminalPlatform::show_view_line(Tick now) {
-    const Tick s = now / ticks_per_second;
-    char line[96];
-    std::snprintf(line, sizeof line, "%llu:%02llu  x%g%s   - + speed   left right 10 s   p pause%s   q end",
-                  static_cast<unsigned long long>(s / 60), static_cast<unsigned long long>(s % 60),
-                  replay_speeds[view_->speed], held_ ? "  paused" : "", held_ ? "   . step" : "");
-    if (line != view_line_) {
+    if (std::string line = viewer_->line(now); line != view_line_) {
         view_line_ = line;
-        display_.set_hint(view_line_);
+        display_.set_hint(std::move(line));
     }
 }
 
@@ -250,7 +254,8 @@ void TerminalPlatform::skip_title() {
 Tick TerminalPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick TerminalPlatform::wait(Tick now, Tick due) {
-    if (view_ != nullptr && follow_view(now)) return due;
+    if (viewer_ != nullptr)
+        if (const std::optional<Tick> at = follow_view(now, due)) return *at;
     if (skipping_) {
         if (in_title_) return due;
         // At the question: the clock is the wall's again from here.
@@ -269,10 +274,13 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
             sleep(std::nullopt);
             continue;
         }
-        if (view_ != nullptr) show_view_line(now);
+        if (viewer_ != nullptr) {
+            show_view_line(now);
+            follow_note(now);
+        }
         if (held_) {
             display_.draw(*screen_, true);  // nothing moves, nothing blinks
-            sleep(std::nullopt);
+            sleep(note_until_);
             continue;
         }
         if (const std::optional<Tick> at = presses_.typed_due(now, goal)) return log(now, due, *at);
@@ -281,7 +289,9 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
         if (wall >= deadline) return log(now, due, goal);
         display_.draw(*screen_, blink_shown(wall));
         // A wake at a blink flip returns nothing new: it only redraws and sleeps on.
-        sleep(display_.blinking() ? std::min(deadline, next_blink_flip(wall)) : deadline);
+        clock::time_point wake = display_.blinking() ? std::min(deadline, next_blink_flip(wall)) : deadline;
+        if (note_until_) wake = std::min(wake, *note_until_);
+        sleep(wake);
     }
 }
 

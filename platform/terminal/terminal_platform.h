@@ -21,6 +21,8 @@
 #include "ground/timeline.h"
 #include "game/input/keys.h"
 #include "platform/terminal/terminal_keys.h"
+#include "platform/view/pause_panel.h"
+#include "platform/view/replay_viewer.h"
 
 namespace zumi {
 
@@ -43,19 +45,7 @@ struct ReplayStopped {};
 // Thrown out of the game when the player quits at the pause.
 struct QuitAtPause {};
 
-// The speeds a replay is watched at, as multiples of the game's own.
-inline constexpr double replay_speeds[] = {0.5, 1, 2, 4, 8};
-
-// How the viewer holds a replay: kept over its runs, since a jump back plays the record again
-// from its start.
-struct ReplayView {
-    std::size_t speed = 1;          // in replay_speeds
-    std::optional<Tick> catch_up;   // played with no waiting and no sound up to this tick
-    bool held = false;              // paused
-    std::optional<std::uint64_t> step_from;  // a step asked for: held again after this step
-};
-
-// Thrown out of a replay that jumps back: it starts again, to catch up to the view's tick.
+// Thrown out of a replay that jumps back: it starts again, to catch up to the jump's landing.
 struct ReplayJump {};
 
 // Also a listener of a game played (not of a replay): the questions tell where the title ends,
@@ -64,11 +54,12 @@ class TerminalPlatform final : public Platform, public Events {
 public:
     using clock = std::chrono::steady_clock;
 
-    // record: the presses of a replay and the viewer's hold on it, or none for the keys typed;
-    // focus_pause: a lost focus pauses the game. ZUMIDOX_TIMING_LOG names a file that receives a line per wait: now, the
-    // tick waited for, the tick returned and the wall time in nanoseconds since the start.
+    // record and viewer: the presses of a replay and the viewer's hold on it, or none for the
+    // keys typed; focus_pause: a lost focus pauses the game. ZUMIDOX_TIMING_LOG names a file
+    // that receives a line per wait: now, the tick waited for, the tick returned and the wall
+    // time in nanoseconds since the start.
     TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys, RealClock& ticks,
-                     Speakers& sound, ScriptPlayback* record, ReplayView* view, bool focus_pause);
+                     Speakers& sound, ScriptPlayback* record, ReplayViewer* viewer, bool focus_pause);
     // The screen to draw; also looks at the terminal's size for the first time.
     void attach(const Screen& screen);
 
@@ -91,14 +82,19 @@ private:
     void take_fit();
     void hold(bool held, bool panel = true);
     void show_panel();
+    // A key at the pause; false when it means nothing there.
+    bool pause_key(const Key& key);
     // A key of the viewer of a replay.
     void view_key(const Key& key);
-    // The replay's own steps in a wait: catching up, a step ended. Returns true while
-    // catching up (time goes on without waiting).
-    bool follow_view(Tick now);
+    // The replay's own steps in a wait: a jump played out, a step ended. While a jump is
+    // played out, the tick to return at once, with no waiting.
+    std::optional<Tick> follow_view(Tick now, Tick due);
     // The replay's time, speed and keys in the line below the screen.
     void show_view_line(Tick now);
-    void set_speed(std::size_t speed);
+    void apply_rate();
+    // The replay's time and speed over the board for a moment, where no line below shows them.
+    void show_note();
+    void follow_note(Tick now);
     // Space or Enter in a title: its waits are skipped up to the speed question.
     void skip_title();
     // The player's m at the pause.
@@ -121,10 +117,12 @@ private:
     RealClock& ticks_;
     Speakers& sound_;
     ScriptPlayback* const record_;
-    ReplayView* const view_;
+    ReplayViewer* const viewer_;
+    const PausePanel panel_;
     LivePresses presses_;
     bool player_muted_ = false;  // the player's m at the pause
     std::string view_line_;
+    std::optional<clock::time_point> note_until_;
     const bool focus_pause_;
     const Screen* screen_ = nullptr;
     bool too_small_ = false;

@@ -124,15 +124,13 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
     const Display kind = mono ? Display::mono : Display::colour;
     const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
     TerminalDisplay display(session, !mono, options.no_blink);
-    ReplayView view;
-    view.speed = static_cast<std::size_t>(std::find(std::begin(replay_speeds), std::end(replay_speeds),
-                                                    options.replay_speed) - std::begin(replay_speeds));
+    ReplayViewer viewer(options.replay_speed);
     // A replay that jumps back plays its record again from the start, on the same terminal.
     for (bool first = true;; first = false) {
         std::optional<ScriptPlayback> record;
         if (replay != nullptr) record.emplace(*replay, true);
         TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
-                                  record ? &view : nullptr, options.focus_pause);
+                                  record ? &viewer : nullptr, options.focus_pause);
         GameTally tally(session_games);
         Listeners listeners{&tally, &platform};
         for (Recorder* recorder : recorders) listeners.add(*recorder);
