@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Draws the package's bitmap images again with headless Chromium: the 48x48 icon from the
-# scalable one (for menus that show no SVG). Run it after changing package/zumidox.svg.
+# scalable one (for menus that show no SVG), and the AppStream screenshots from the game's
+# own screen as the web page draws it (package/screenshots/). Run it after changing
+# package/zumidox.svg or the screen. Needs what tools/install-deps.sh installs.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 browser=$(command -v chromium || command -v chromium-browser || true)
@@ -21,3 +23,8 @@ cat > "$work/icon.html" <<HTML
 HTML
 shot "$work/icon.html" 48 48 "$src/package/zumidox-48.png"
 echo "make-images: wrote package/zumidox-48.png"
+
+"$src/tools/build-web.sh" "$work/page" >/dev/null
+mkdir -p "$src/package/screenshots"
+node "$src/tools/screenshots.js" "$work/page" "$browser" "$src/package/screenshots"
+echo "make-images: wrote package/screenshots/title.png and maze.png"
