@@ -8,6 +8,7 @@
 #     speed (virtual seconds of play per CPU second) and of the pairs' ratios, for an hour and
 #     a day with nobody steering and with random arrows (tools/workload.sh), the corpus's
 #     longest recorded game and the longest shared example;
+#   - the CPU time of a cast of a record of an hour, paired with a headless run of the record;
 #   - the wall time of a start of `--version` and of an empty headless run, each paired with
 #     /bin/true, and what they take beyond it;
 #   - the peak resident memory of the long runs.
@@ -74,13 +75,7 @@ for name in "${names[@]}"; do
   fi
 done
 
-# One run of the command, its output thrown away: "wall user system" in seconds, from the
-# shell's own accounting of the finished child.
-TIMEFORMAT='%3R %3U %3S'
-timed() { { time "$@" > /dev/null 2>&1; } 2>&1 || true; }
-cpu_ms() { timed "$@" | awk '{ printf "%.0f\n", ($2 + $3) * 1000 }'; }
-wall_us() { timed "$@" | awk '{ printf "%.0f\n", $1 * 1e6 }'; }
-median() { sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+source "$root/tools/bench-pairs.sh"
 
 # One run of each for the figures of its trace; a refused script stops the benchmark.
 declare -A ticks ends
@@ -102,7 +97,7 @@ for ((round = 0; round < rounds; round++)); do
     b=$(cpu_ms "$floor" --headless --script "$script")
     echo "$a" >> "$name.program"
     echo "$b" >> "$name.floor"
-    awk -v a="$a" -v b="$b" 'BEGIN { print (b > 0 ? a / b : "inf") }' >> "$name.ratio"
+    ratio "$a" "$b" >> "$name.ratio"
   done
 done
 
@@ -122,6 +117,25 @@ for script in "${workloads[@]}"; do
 done
 echo "(medians of $rounds pairs; ratio: the program's CPU over the floor build's, pair by pair;"
 echo " goal: at most 2 for hour-random)"
+
+# A cast of a record of the hour of random arrows (its hash checked at every player step),
+# paired with a headless run of the same record.
+hour=$(find_workload hour-random)
+record=$tmp/hour-record.script
+"$bin" --headless --script "$hour" > "$tmp/trace" || true
+{ echo "limit 3600"; grep -v '^limit' "$hour"; awk '$1 == "P" { print "at p" $3 " expect " $NF }' "$tmp/trace"; } > "$record"
+for ((round = 0; round < rounds; round++)); do
+  a=$(cpu_ms "$bin" --replay "$record" --cast "$tmp/hour.cast")
+  b=$(cpu_ms "$bin" --headless --script "$record")
+  echo "$a" >> "$tmp/cast.program"
+  echo "$b" >> "$tmp/cast.headless"
+  ratio "$a" "$b" >> "$tmp/cast.ratio"
+done
+echo
+echo "A cast of a record of hour-random, paired with a headless run of the record"
+printf 'cast %d ms, headless %d ms: ratio %.2f\n' "$(median < "$tmp/cast.program")" \
+  "$(median < "$tmp/cast.headless")" "$(median < "$tmp/cast.ratio")"
+echo "(medians of $rounds pairs; goal: at most 2)"
 
 # The start-up: each command paired with /bin/true, in batches of runs.
 batch=20

@@ -20,6 +20,7 @@ void Screen::set_cell(int at, Cell cell) {
     Cell& old = cells_[static_cast<std::size_t>(at)];
     if (old.glyph == cell.glyph && old.attribute == cell.attribute) return;
     old = cell;
+    ++changes_;
     hash_.changed(at);
 }
 

@@ -34,6 +34,8 @@ public:
     const Cell& cell(int row, int column) const { return cells_[index(row, column)]; }
     // Every cell, row by row.
     const std::array<Cell, rows * columns>& cells() const { return cells_; }
+    // How many times a cell has changed: a watcher that saw this count has seen every change.
+    std::uint64_t changes() const { return changes_; }
     // The 80 glyph codes of a row.
     std::string row_glyphs(int row) const;
     int cursor_row() const { return row_; }
@@ -54,6 +56,7 @@ private:
 
     std::array<Cell, rows * columns> cells_{};
     CellHash hash_;
+    std::uint64_t changes_ = 0;
     int row_ = 1;
     int column_ = 1;
     int background_ = 0;

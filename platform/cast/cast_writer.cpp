@@ -95,16 +95,17 @@ void CastWriter::catch_up(Tick t, bool last) {
 }
 
 const CastWriter::Shown& CastWriter::shown(const Cell& cell) {
-    const std::uint32_t key = cell.glyph | cell.attribute << 8 | std::uint32_t{rules_.blink_shown} << 16 |
-                              std::uint32_t{rules_.intense_backgrounds} << 17;
-    const auto [at, made] = looks_.try_emplace(key);
-    if (made) {
-        Shown& s = at->second;
-        s.look = cell_look(cell, rules_);
-        s.sgr = sgr(s.look);
-        s.text = s.look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph);
+    auto& by_glyph = looks_[cell.attribute | std::size_t{rules_.blink_shown} << 8 |
+                            std::size_t{rules_.intense_backgrounds} << 9];
+    if (!by_glyph) by_glyph = std::make_unique<std::array<std::unique_ptr<Shown>, 256>>();
+    auto& made = (*by_glyph)[cell.glyph];
+    if (!made) {
+        made = std::make_unique<Shown>();
+        made->look = cell_look(cell, rules_);
+        made->sgr = sgr(made->look);
+        made->text = made->look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph);
     }
-    return at->second;
+    return *made;
 }
 
 void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
@@ -112,8 +113,9 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
     const bool intense = screen_->intense_backgrounds();
     const bool every_cell = !drawn_ || intense != rules_.intense_backgrounds;
     const bool flipped = blink_shown != rules_.blink_shown;
-    if (!every_cell && !(flipped && blinking_ > 0) && std::memcmp(cells.data(), cells_.data(), sizeof cells) == 0)
-        return;
+    const bool unchanged = &cells == &cells_ || screen_->changes() == changes_;
+    if (!every_cell && !(flipped && blinking_ > 0) && unchanged) return;
+    if (&cells != &cells_) changes_ = screen_->changes();
     rules_.blink_shown = blink_shown;
     rules_.intense_backgrounds = intense;
     // The first picture starts on a clear screen with the cursor hidden, as the game's does.

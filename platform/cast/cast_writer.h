@@ -10,7 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <unordered_map>
+#include <memory>
 
 #include "game/screen/screen.h"
 #include "ground/platform.h"
@@ -69,7 +69,9 @@ private:
     LookRules rules_;
     Cells cells_{};  // as drawn last
     std::array<const Shown*, Screen::rows * Screen::columns> on_screen_{};
-    std::unordered_map<std::uint32_t, Shown> looks_;
+    // By attribute, blink phase and background rule, then by glyph; made as they are met.
+    std::array<std::unique_ptr<std::array<std::unique_ptr<Shown>, 256>>, 256 * 2 * 2> looks_;
+    std::uint64_t changes_ = 0;  // the screen's count of changes when last drawn
     int blinking_ = 0;  // cells of cells_ that blink
     std::array<int, Screen::rows> blinking_in_row_{};
     Tick flip_ = 0;  // the next flip of the blink after last_, once worked out
