@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/cast/cast_writer.h"
 
-#include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 
 #include "game/screen/cp437.h"
-#include "ground/quoted.h"
 
 namespace zumi {
 
@@ -69,14 +68,10 @@ std::string json_string(const std::string& text) {
 }  // namespace
 
 CastWriter::CastWriter(const std::string& path, Platform& inner, bool colour)
-    : path_(path), file_(std::fopen(path.c_str(), "w")), inner_(inner) {
-    if (!file_) throw CastError("cannot create " + escaped(path) + ": " + std::strerror(errno));
+    : file_(path), inner_(inner) {
+    if (!file_.is_open()) throw CastError(file_.error());
     rules_.colours = colour ? 256 : 0;
-    std::fputs("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n", file_);
-}
-
-CastWriter::~CastWriter() {
-    if (file_) std::fclose(file_);
+    file_.write("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n");
 }
 
 void CastWriter::attach(const Screen& screen) { screen_ = &screen; }
@@ -156,12 +151,12 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
 }
 
 void CastWriter::event(Tick t, const std::string& output) {
-    if (!error_.empty()) return;
+    if (!file_.error().empty()) return;
     char time[32];
     std::snprintf(time, sizeof time, "%.6f", static_cast<double>(t) / ticks_per_second);
     std::string line = "[";
     line.append(time).append(", \"o\", ").append(json_string(output)).append("]\n");
-    if (std::fputs(line.c_str(), file_) < 0) error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
+    file_.write(line);
 }
 
 std::string CastWriter::finish(Tick t) {
@@ -169,9 +164,8 @@ std::string CastWriter::finish(Tick t) {
     // The terminal is left as it was found: the cursor shown, the colours reset, and what
     // comes next put on the line below the picture.
     event(t, "\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n");
-    if (std::fclose(file_) != 0 && error_.empty()) error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
-    file_ = nullptr;
-    return error_;
+    file_.close();
+    return file_.error();
 }
 
 }  // namespace zumi

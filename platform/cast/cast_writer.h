@@ -6,7 +6,6 @@
 // VGA's rate in between.
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 
 #include "game/screen/screen.h"
 #include "ground/platform.h"
+#include "platform/files/output_file.h"
 #include "platform/look/cell_look.h"
 
 namespace zumi {
@@ -26,7 +26,6 @@ class CastWriter final : public Platform {
 public:
     // Throws CastError when the file cannot be created. colour: the display kind is colour.
     CastWriter(const std::string& path, Platform& inner, bool colour);
-    ~CastWriter() override;
     CastWriter(const CastWriter&) = delete;
     CastWriter& operator=(const CastWriter&) = delete;
 
@@ -61,9 +60,7 @@ private:
     const Shown& shown(const Cell& cell);
     void event(Tick t, const std::string& output);
 
-    std::string path_;
-    std::FILE* file_;
-    std::string error_;
+    OutputFile file_;
     Platform& inner_;
     const Screen* screen_ = nullptr;
     LookRules rules_;

@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/records/recorder.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstdio>
 
 #include "game/state/game.h"
-#include "ground/quoted.h"
 #include "platform/records/script.h"
 
 namespace zumi {
@@ -22,28 +17,20 @@ std::string start_text(std::int64_t hundredths) {
     return text;
 }
 
-std::FILE* open_record(const std::string& path, RecordFile how) {
-    if (how == RecordFile::replaced) return std::fopen(path.c_str(), "w");
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "w");
-    if (file == nullptr) ::close(fd);
-    return file;
-}
 }  // namespace
 
-Recorder::Recorder(const std::string& path, RecordFile how) : path_(path), file_(open_record(path, how)) {
-    if (!file_) throw RecordError("cannot create " + escaped(path) + ": " + std::strerror(errno));
+Recorder::Recorder(const std::string& path, RecordFile how)
+    : file_(path, how == RecordFile::made_anew ? Opening::anew : Opening::as_found) {
+    if (!file_.is_open()) throw RecordError(file_.error());
     // The first lines tell a file that takes no writes (/dev/full) before the game starts.
     line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
     line("# or check it with zumidox --check FILE.");
-    if (!error_.empty()) {
-        std::fclose(file_);
-        throw RecordError(error_);
+    if (!file_.error().empty()) {
+        const std::string error = file_.error();
+        file_.discard();
+        throw RecordError(error);
     }
 }
-
-Recorder::~Recorder() { std::fclose(file_); }
 
 void Recorder::attach(Game& game, Display display, std::int64_t start_hundredths) {
     line(display == Display::mono ? "display mono" : "display colour");
@@ -63,11 +50,8 @@ void Recorder::player_step_ended(Tick, int step, const StepReport& report) {
 }
 
 void Recorder::line(const std::string& text) {
-    if (!error_.empty()) return;
-    if (std::fputs(text.c_str(), file_) < 0 || std::fputc('\n', file_) == EOF || std::fflush(file_) != 0) {
-        error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
-        if (on_failure_) on_failure_(error_);
-    }
+    if (!file_.error().empty()) return;
+    if (!(file_.write(text + '\n') && file_.flush()) && on_failure_) on_failure_(file_.error());
 }
 
 }  // namespace zumi

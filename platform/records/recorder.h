@@ -5,13 +5,13 @@
 // player step the cell hash it must end with. Written and flushed line by line as the game
 // goes, so that a game cut short keeps its record up to its last press.
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "game/screen/display.h"
 #include "game/events/events.h"
+#include "platform/files/output_file.h"
 
 namespace zumi {
 
@@ -29,9 +29,6 @@ class Recorder final : public Events {
 public:
     // Throws RecordError when the file cannot be created, or does not take its first lines.
     explicit Recorder(const std::string& path, RecordFile how = RecordFile::replaced);
-    ~Recorder() override;
-    Recorder(const Recorder&) = delete;
-    Recorder& operator=(const Recorder&) = delete;
 
     // Starts the record of a game made with this display kind and start time: writes them, and
     // keeps every press the game's keyboard takes from now on.
@@ -40,16 +37,14 @@ public:
     void player_step_ended(Tick t, int step, const StepReport& report) override;
 
     // The first write that failed ("cannot write FILE: reason"), or empty. Writing stops there.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return file_.error(); }
     // Called with the error at the first write that fails.
     void on_failure(std::function<void(const std::string&)> tell) { on_failure_ = std::move(tell); }
 
 private:
     void line(const std::string& text);
 
-    std::string path_;
-    std::FILE* file_;
-    std::string error_;
+    OutputFile file_;
     std::function<void(const std::string&)> on_failure_;
 };
 

@@ -1,13 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sound/wav_writer.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 #include "ground/quoted.h"
 
@@ -47,35 +45,32 @@ std::array<std::uint8_t, header_bytes> header(std::int64_t samples) {
 
 }  // namespace
 
-WavFile::WavFile(const std::string& path, std::int64_t capacity)
-    : path_(path), file_(std::fopen(path.c_str(), "wb")), capacity_(capacity) {
-    if (!file_) throw SpeakerError("cannot write " + escaped(path) + ": " + std::strerror(errno));
-    const auto h = header(0);
-    if (std::fwrite(h.data(), 1, h.size(), file_) != h.size() || std::fflush(file_) != 0) {
-        const int error = errno;
-        std::fclose(file_);
-        throw SpeakerError("cannot write " + escaped(path) + ": " + std::strerror(error));
+namespace {
+std::string_view bytes_of(const std::array<std::uint8_t, header_bytes>& h) {
+    return {reinterpret_cast<const char*>(h.data()), h.size()};
+}
+}  // namespace
+
+WavFile::WavFile(const std::string& path, std::int64_t capacity) : file_(path), capacity_(capacity) {
+    if (!file_.write(bytes_of(header(0))) || !file_.flush()) {
+        const std::string error = file_.error();
+        file_.discard();
+        throw SpeakerError(error);
     }
 }
 
 WavFile::~WavFile() { close(); }
 
 bool WavFile::check(bool ok) {
-    if (!ok && error_.empty()) {
-        error_ = "cannot write " + escaped(path_) + ": " + std::strerror(errno);
-        // What a failed flush lost is not in the file: the header counts what is.
-        std::fflush(file_);
-        struct stat status {};
-        if (fstat(fileno(file_), &status) == 0 && S_ISREG(status.st_mode))
-            samples_ = std::clamp<std::int64_t>((status.st_size - header_bytes) / 2, 0, samples_);
-    }
+    // What a failed write kept back is not in the file: the header counts what is.
+    if (const auto size = file_.size(); !ok && size)
+        samples_ = std::clamp<std::int64_t>((*size - header_bytes) / 2, 0, samples_);
     return ok;
 }
 
 void WavFile::append(std::span<const std::int16_t> samples) {
-    if (file_ == nullptr || !error_.empty()) return;
-    if (samples_ + static_cast<std::int64_t>(samples.size()) > capacity_ && error_.empty())
-        error_ = "the WAV file " + escaped(path_) + " is full (4 GiB, about 12 hours): the sound after is not in it";
+    if (closed_ || !file_.error().empty()) return;
+    const bool full = samples_ + static_cast<std::int64_t>(samples.size()) > capacity_;
     const auto n = static_cast<std::size_t>(
         std::min<std::int64_t>(static_cast<std::int64_t>(samples.size()), capacity_ - samples_));
     std::array<std::uint8_t, 2 * 1024> bytes;
@@ -83,25 +78,26 @@ void WavFile::append(std::span<const std::int16_t> samples) {
         const std::size_t k = std::min(n - done, bytes.size() / 2);
         for (std::size_t i = 0; i < k; ++i)
             put16(bytes.data() + 2 * i, static_cast<std::uint16_t>(samples[done + i]));
-        const std::size_t written = std::fwrite(bytes.data(), 2, k, file_);
-        samples_ += static_cast<std::int64_t>(written);  // the header counts what is there
-        if (!check(written == k)) return;
+        const bool written = file_.write({reinterpret_cast<const char*>(bytes.data()), 2 * k});
+        samples_ += static_cast<std::int64_t>(k);  // the header counts what is there
+        if (!check(written)) return;
         done += k;
     }
+    if (full)
+        file_.fail("the WAV file " + escaped(file_.path()) +
+                   " is full (4 GiB, about 12 hours): the sound after is not in it");
 }
 
 void WavFile::fix_sizes() {
-    if (file_ == nullptr) return;
-    const auto h = header(samples_);
-    check(std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h.data(), 1, h.size(), file_) == h.size() &&
-          std::fseek(file_, 0, SEEK_END) == 0 && std::fflush(file_) == 0);
+    if (closed_) return;
+    check(file_.write_at(0, bytes_of(header(samples_))) && file_.flush());
 }
 
 void WavFile::close() {
-    if (file_ == nullptr) return;
+    if (closed_) return;
     fix_sizes();
-    check(std::fclose(file_) == 0);
-    file_ = nullptr;
+    check(file_.close());
+    closed_ = true;
 }
 
 namespace {

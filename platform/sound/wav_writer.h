@@ -3,13 +3,13 @@
 // What the speaker plays, as a 16-bit mono 48 kHz WAV file rendered by ticks: the same calls
 // give the same file, however fast or slow the game ran.
 #include <cstdint>
-#include <cstdio>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "ground/speaker.h"
+#include "platform/files/output_file.h"
 #include "platform/sound/square_synth.h"
 
 namespace zumi {
@@ -42,16 +42,15 @@ public:
     std::int64_t samples() const { return samples_; }
     // The first write that failed ("cannot write PATH: reason"), or the file full, or empty.
     // Writing stops there.
-    const std::string& error() const { return error_; }
+    const std::string& error() const { return file_.error(); }
 
 private:
     bool check(bool ok);
 
-    std::string path_;
-    std::FILE* file_;
+    OutputFile file_;
     std::int64_t capacity_;
     std::int64_t samples_ = 0;
-    std::string error_;
+    bool closed_ = false;
 };
 
 // The samples go through the DC blocker, as a speaker's would. The program's end fades the

@@ -69,6 +69,7 @@ headless_cases=(
 "a cast named with an escape | : | zumidox --replay $record --cast nodir/$escape_name | 2 | ^zumidox: cannot create nodir/e\\\\x1bcx: No such file or directory$ | true"
 "a cast on the history's index | $in_history | XDG_DATA_HOME=\$PWD/data zumidox --replay $record --cast data/zumidox/index.tsv | 2 | ^zumidox: --cast \"data/zumidox/index.tsv\" is kept by the history$ | [ ! -e data/zumidox/index.tsv ]"
 "a WAV on a record of the history, by a symlink | $in_history; ln -s data/zumidox link | XDG_DATA_HOME=\$PWD/data zumidox --headless --script $game --wav link/$game_name | 2 | ^zumidox: --wav \"link/$game_name\" is kept by the history$ | same data/zumidox/$game_name $record"
+"a cast past the file size limit, named with an escape | : | ulimit -f 8; zumidox --replay $record --cast $escape_name | 1 | ^zumidox: cannot write e\\\\x1bcx: File too large$ | [ \$(size $escape_name) = 8192 ]"
 "--check of the corpus | : | zumidox --check $corpus/*.script >out | 0 | ^$ | [ \$(grep -c ': [0-9]* games*, .*, checks passed$' out) = \$(ls $corpus/*.script | wc -l) ]"
 "--check of an edited record | awk '/ expect / && ++n == 3 { \$4 = \"0000000000000000\" } { print }' $record > r | zumidox --check $record r >out | 3 | ^$ | grep -qx 'r: 1 game, [0-9]* of 468 dots, parts from its game at player step 3' out && grep -q 'checks passed$' out"
 "--check of a record without its hashes | grep -v ' expect ' $record > r | zumidox --check r >out | 3 | ^$ | grep -q ', holds no hash to check$' out"

@@ -216,8 +216,9 @@ TEST(WavSpeaker, FileThatCannotBeCreatedIsRefusedWithTheReason) {
         std::string path, message;
     };
     for (const Case& c :
-         {Case{"/nonexistent-dir/x.wav", "cannot write /nonexistent-dir/x.wav: No such file or directory"},
-          Case{dir, "cannot write " + dir + ": Is a directory"}}) {
+         {Case{"/nonexistent-dir/x.wav", "cannot create /nonexistent-dir/x.wav: No such file or directory"},
+          Case{"/nonexistent-dir/e\x1b" "c.wav", "cannot create /nonexistent-dir/e\\x1bc.wav: No such file or directory"},
+          Case{dir, "cannot create " + dir + ": Is a directory"}}) {
         try {
             open_speakers({.device = false, .volume = 70, .wav = c.path});
             ADD_FAILURE() << c.path << " was accepted";
