@@ -23,7 +23,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" -j"${ZUMIDOX_WEB_JOBS:-4}" >/dev/null
 mkdir -p "$out"
-cp "$build/zumidox.js" "$build/zumidox.wasm" "$out/"
+cp "$build/zumidox.js" "$build/zumidox.wasm" "$build/zumidox_sound.wasm" "$out/"
 web=$root/platform/web
 cp "$web/index.html" "$web/screen_canvas.js" "$web/sound.js" "$web/sound_worklet.js" "$web/page.js" \
   "$web/offline.js" "$web/icon.svg" "$web/zumidox.webmanifest" "$out/"

@@ -5,7 +5,7 @@
 // updated on the site is the one played; the kept copy answers when the network cannot.
 const kept = 'zumidox-page';
 const files = ['./', 'index.html', 'page.js', 'screen_canvas.js', 'sound.js', 'sound_worklet.js',
-               'zumidox.js', 'zumidox.wasm', 'icon.svg', 'zumidox.webmanifest'];
+               'zumidox.js', 'zumidox.wasm', 'zumidox_sound.wasm', 'icon.svg', 'zumidox.webmanifest'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(kept).then((cache) => cache.addAll(files)).then(() => self.skipWaiting()));

@@ -45,7 +45,11 @@ const state = {
   asking: null,     // the question on the screen: 'speed', 'replay' or null
   firstFrameMs: null,
 };
-let sound = null;   // made at the first key or tap, as browsers want
+const sound = new Sound();  // its device starts at the first key or tap, as browsers want
+let soundStarted = false;
+// How often the page reads the game's clock out to the sound device, at most.
+const clockReadingMs = 250;
+let clockReadAt = -Infinity;
 
 // ---- what the page says ----
 
@@ -176,8 +180,15 @@ function press(name) {
   wake();
 }
 
+// The sound device keeps the game's clock from the page's readings of it.
+function readClock() {
+  clockReadAt = performance.now();
+  sound.clock(Module._zumidox_tick(), state.running && !state.paused && !state.hidden ? 1 : 0);
+}
+
 function applyPause() {
   Module._zumidox_pause(state.paused || state.hidden ? 1 : 0);
+  readClock();
   elements.pause.setAttribute('aria-pressed', String(state.paused));
   holdSound();
   sayWhatWaits();
@@ -194,9 +205,12 @@ async function play(replay) {
   state.pauseUnsaid = true;  // a game started in a hidden tab stands still from its first wait
   sayWhatWaits();
   holdSound();
+  sound.call('reset');
+  clockReadAt = -Infinity;  // the new game's clock is read out at its first wait
   const status = await Module.ccall('zumidox_play', 'number', ['number', 'string'],
                                     [elements.mono.checked ? 1 : 0, replay || ''], { async: true });
   state.running = false;
+  readClock();
   const next = state.next;
   state.next = null;
   if (next) return play(next.replay);
@@ -243,7 +257,7 @@ function muted() {
 
 function toggleMute() {
   elements.mute.setAttribute('aria-pressed', String(!muted()));
-  if (sound) sound.setLoudness(loudness());
+  sound.setLoudness(loudness());
   sayWhatWaits();
 }
 
@@ -374,15 +388,13 @@ function loudness() {
 
 // Sound sleeps while nothing can sound: a pause, a finished game, a hidden tab.
 function holdSound() {
-  if (sound) sound.setHeld(!state.running || state.paused || state.hidden);
+  sound.setHeld(!state.running || state.paused || state.hidden);
 }
 
 async function startSound() {
-  if (sound) {
-    holdSound();
-    return;
-  }
-  sound = new Sound();
+  holdSound();
+  if (soundStarted) return;
+  soundStarted = true;
   try {
     await sound.start(loudness());
     holdSound();
@@ -466,7 +478,7 @@ bind(elements.taps, (event) => {
   else if (button.dataset.key === 'new') actions.new();
   else if (state.running && !state.paused) press(button.dataset.key);
 });
-elements.volume.addEventListener('input', () => sound && sound.setLoudness(loudness()));
+elements.volume.addEventListener('input', () => sound.setLoudness(loudness()));
 elements.open.addEventListener('change', async () => {
   await replayFile(elements.open.files[0]);
   elements.open.value = '';  // the same file chosen again replays again
@@ -510,12 +522,14 @@ new ResizeObserver(fitScreen).observe(elements.stage);
 
 Module.zumidoxWaiting = () => {
   askFrame();
+  if (performance.now() - clockReadAt >= clockReadingMs) readClock();
   if (state.pauseUnsaid) {
     state.pauseUnsaid = false;
     applyPause();
   }
 };
 Module.zumidoxWake = () => {};
+Module.zumidoxSound = (kind, a, b, c) => sound.call(kind, a, b, c);
 // Before the game runs, what goes wrong is told as a sentence; the details go to the console.
 Module.printErr = (text) => {
   if (!state.ready) console.warn(text);
@@ -554,8 +568,17 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
 window.zumidoxPage = {
   screenText: () => Module.UTF8ToString(Module._zumidox_screen_text()),
   tick: () => Module._zumidox_tick(),
-  soundState: () => (sound ? sound.state() : 'none'),
-  soundPeak: () => (sound ? sound.peak : 0),
+  soundState: () => sound.state(),
+  soundPeak: () => sound.peak,
+  soundLatency: () => sound.latency,  // the stream's own, in seconds
+  // The browser's own: its audio graph's, and the output device's beyond it, in seconds.
+  soundDeviceLatency: () => (sound.context ? [sound.context.baseLatency, sound.context.outputLatency || 0] : null),
+  soundTap: (seconds) => sound.tap(seconds),
+  soundEntries: () => sound.recent,
+  setVolume: (volume) => {
+    elements.volume.value = String(volume);
+    sound.setLoudness(loudness());
+  },
   firstFrameMs: () => state.firstFrameMs,
   running: () => state.running,
   paused: () => state.paused,

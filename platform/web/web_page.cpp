@@ -8,7 +8,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "game/flow/flow.h"
@@ -16,11 +15,11 @@
 #include "game/input/keys.h"
 #include "game/screen/cp437.h"
 #include "ground/program_end.h"
+#include "ground/speaker.h"
 #include "platform/records/press_schedule.h"
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
 #include "platform/records/script.h"
-#include "platform/sound/live_speaker.h"
 #include "platform/sound/square_synth.h"
 #include "platform/live/time_of_day.h"
 #include "platform/look/cell_look.h"
@@ -32,8 +31,19 @@ namespace {
 
 // Where the game being played is recorded, for the page to offer as a download.
 constexpr const char* record_path = "/zumidox.record";
-// The samples the page asks for at a time, at most.
-constexpr std::int64_t sound_block = 1024;
+// Hands a call of the game's speaker to the page, which passes it to the sound device's
+// worklet (sound_worklet.js), where the live speaker renders it.
+EM_JS(void, hand_to_page, (const char* kind, double a, double b, double c), {
+    Module['zumidoxSound'](UTF8ToString(kind), a, b, c);
+});
+
+class PageSpeaker final : public Speaker {
+public:
+    void play(Tick start, std::uint16_t units, std::uint16_t hz) override {
+        hand_to_page("play", static_cast<double>(start), units, hz);
+    }
+    void stop(Tick at) override { hand_to_page("stop", static_cast<double>(at), 0, 0); }
+};
 
 // One cell as the page draws it: the picture, the colours in the terminal's order (-1 on a
 // monochrome display) and the flags below.
@@ -49,12 +59,11 @@ constexpr std::uint8_t look_bold = 1, look_reverse = 2, look_underline = 4;
 struct WebGame {
     explicit WebGame(const Script* replay)
         : record(replay != nullptr ? std::optional<ScriptPlayback>(std::in_place, *replay, true) : std::nullopt),
-          speaker(100, sound_block),  // the page sets the loudness
           platform(ticks, record ? &*record : nullptr) {}
 
     RealClock ticks;
     std::optional<ScriptPlayback> record;
-    LiveSpeaker speaker;
+    PageSpeaker speaker;
     WebPlatform platform;
     std::optional<Recorder> recorder;
     bool mono = false;
@@ -202,18 +211,6 @@ EMSCRIPTEN_KEEPALIVE const char* zumidox_record_fault() {
         fault = e.what();
     }
     return fault.c_str();
-}
-
-// The next `samples` (at most sound_block) samples of the speaker, at 48 kHz, at full loudness.
-EMSCRIPTEN_KEEPALIVE const std::int16_t* zumidox_sound(int samples) {
-    static std::array<std::int16_t, sound_block> out{};
-    const auto n = static_cast<std::size_t>(std::clamp<int>(samples, 0, sound_block));
-    const std::span<std::int16_t> part(out.data(), n);
-    if (web_game)
-        web_game->speaker.fill(part, web_game->ticks.tick_now());
-    else
-        std::fill(part.begin(), part.end(), std::int16_t{0});
-    return out.data();
 }
 
 }  // extern "C"

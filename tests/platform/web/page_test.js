@@ -3,8 +3,9 @@
 // The page as players meet it, a case at a time in headless Chromium: phones with touch,
 // windows of every shape, a browser that blocks site data, files missing or damaged, a page
 // opened from a file, the keyboard alone, less motion asked for, the sound asleep while the
-// game cannot sound, the network cut after a first visit. Every case runs in a fresh tab; the failures are told together.
-// Usage: node page_test.js PAGE_DIR CHROMIUM GROUP   (the cases of one group: touch or page)
+// game cannot sound, the network cut after a first visit, the sound through a stalled page
+// and at two volumes. Every case runs in a fresh tab; the failures are told together.
+// Usage: node page_test.js PAGE_DIR CHROMIUM GROUP   (the cases of one group: touch, sound or page)
 const fs = require('fs');
 const path = require('path');
 const { serve, launch, until } = require('./harness');
@@ -192,6 +193,83 @@ async function soundSleeps(page) {
   await until(page, 'the end said', () => /ended/.test(document.getElementById('status').textContent), 10);
 }
 
+// The title's tune as the device plays it, once it has begun: Shift (no key of the game's)
+// lets the sound start.
+async function titleTune(page) {
+  await until(page, 'the page running', () => window.zumidoxPage.running());
+  await page.keyboard.press('Shift');
+  await until(page, 'the title\'s tune sounding', () => window.zumidoxPage.soundPeak() > 0.01);
+}
+
+// In the page: the longest run of silent samples in a tap, and the longest rest of the
+// entries that sound in it (a silent entry, or the time between one entry's end and the next).
+function silences(samples, from, to) {
+  const ticksPerSecond = 1193180;
+  let run = 0;
+  let longest = 0;
+  for (const x of samples) {
+    run = Math.abs(x) < 2 / 32768 ? run + 1 : 0;
+    longest = Math.max(longest, run);
+  }
+  let rest = 0;
+  const entries = window.zumidoxPage.soundEntries().filter(([start, units]) => start + units * 2048 >= from && start <= to);
+  for (let i = 0; i < entries.length; ++i) {
+    const [start, units, hz] = entries[i];
+    const end = start + units * 2048;
+    if (hz === 0) rest = Math.max(rest, end - start);
+    if (i + 1 < entries.length) rest = Math.max(rest, entries[i + 1][0] - end);
+  }
+  return { zerosMs: longest / 48, restMs: (rest / ticksPerSecond) * 1000, entries: entries.length };
+}
+
+// A page busy for 150 ms leaves the tune as it was queued: no silence longer than its own
+// rests; and the stream runs at most 40 ms behind the game's clock, the browser's audio
+// graph included (the output device's own latency, beyond the page's reach, is printed).
+async function stalled(page) {
+  await titleTune(page);
+  const tapSeconds = 0.6;
+  const heard = await page.evaluate(async (silencesSource, seconds) => {
+    const measure = new Function(`return (${silencesSource})`)();
+    const behind = (window.zumidoxPage.soundLatency() + window.zumidoxPage.soundDeviceLatency()[0]) * 1193180;
+    const from = window.zumidoxPage.tick() - behind;
+    const tapped = window.zumidoxPage.soundTap(seconds);
+    await new Promise((resolve) => setTimeout(resolve, 150));
+    const busyUntil = performance.now() + 150;
+    while (performance.now() < busyUntil) {
+      // the page's main thread busy
+    }
+    return measure(await tapped, from, from + seconds * 1193180);
+  }, silences.toString(), tapSeconds);
+  const latency = await page.evaluate(() => window.zumidoxPage.soundLatency());
+  const [graph, output] = await page.evaluate(() => window.zumidoxPage.soundDeviceLatency());
+  const behind = latency + graph;
+  console.log(`     stalled 150 ms: longest silence ${heard.zerosMs.toFixed(1)} ms, the tune's longest rest ` +
+              `${heard.restMs.toFixed(1)} ms over ${heard.entries} entries; sound ${(behind * 1000).toFixed(1)} ms ` +
+              `after its tick (the stream ${(latency * 1000).toFixed(1)}, the audio graph ${(graph * 1000).toFixed(1)}), ` +
+              `then the output device's ${(output * 1000).toFixed(1)} ms`);
+  if (heard.entries === 0) throw new Error('no entry of the tune sounded in the tap');
+  // A fade's 5 ms either side of a rest belongs to it.
+  if (heard.zerosMs > heard.restMs + 10) throw new Error(`a gap of ${heard.zerosMs.toFixed(1)} ms in the sound`);
+  if (behind > 0.040) throw new Error(`the sound comes ${(behind * 1000).toFixed(1)} ms after its tick`);
+}
+
+// Volume 50 sounds 20 dB below 100, as --volume does.
+async function volumeScale(page) {
+  await titleTune(page);
+  const peaks = {};
+  for (const volume of [50, 100]) {
+    peaks[volume] = await page.evaluate(async (v) => {
+      window.zumidoxPage.setVolume(v);
+      await window.zumidoxPage.soundTap(0.02);  // the ramp to the new loudness
+      const samples = await window.zumidoxPage.soundTap(0.25);
+      return samples.reduce((peak, x) => Math.max(peak, Math.abs(x)), 0);
+    }, volume);
+  }
+  const db = 20 * Math.log10(peaks[50] / peaks[100]);
+  console.log(`     volume 50 against 100: ${db.toFixed(2)} dB`);
+  if (!(Math.abs(db + 20.2) < 0.6)) throw new Error(`volume 50 is ${db.toFixed(2)} dB against 100, not -20.2`);
+}
+
 // After one visit the page plays with the network cut: its own server gone, the tab offline.
 async function offline(page, cut) {
   await until(page, 'the speed question', speedAsked);
@@ -233,6 +311,8 @@ const cases = [
     run: steadiness('false', false) },
   { name: 'the sound asleep while paused and after the end', run: soundSleeps },
   { name: 'offline after one visit', ownServer: true, run: offline },
+  { name: 'sound: the page stalled 150 ms', group: 'sound', run: stalled },
+  { name: 'sound: volume 50 against 100', group: 'sound', run: volumeScale },
 ];
 
 async function runCase(browser, base, spec) {
