@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Prints how soon the web page shows its first frame in headless Chromium, over LOADS loads
-# (default 10), each without the browser cache; then the WebAssembly program's speed under
-# Node beside the native one's, on the same headless workloads as tools/bench-headless.sh.
+# Prints the web page's size as a visitor downloads it (gzipped, against its 250 000 bytes),
+# and how soon it shows its first frame in headless Chromium (at most 500 ms wanted), over
+# LOADS loads (default 10), each without the browser cache; then the WebAssembly program's
+# speed under Node beside the native one's, on the same headless workloads as
+# tools/bench-headless.sh.
 #   tools/bench-web.sh [BUILD_DIR]      the page is built into BUILD_DIR/web (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 chromium=$(command -v chromium) || { echo "bench-web: chromium not found; run tools/install-deps.sh" >&2; exit 2; }
 "$root/tools/build-web.sh" "$build/web" "$build/web-build" >/dev/null
+bash "$root/tests/platform/web/size_check.sh" "$build/web" 250000 || echo "bench-web: the page is over its size" >&2
 node "$root/tests/platform/web/first_frame_bench.js" "$build/web" "$chromium" "${LOADS:-10}"
 
 # The WebAssembly program under Node against the native one, on the same headless workloads:
@@ -27,7 +30,7 @@ printf '%-18s %10s %10s %7s\n' workload "Node ms" "native ms" ratio
 for script in "${workloads[@]}"; do
   : > "$tmp/node" && : > "$tmp/native" && : > "$tmp/ratio"
   for ((round = 0; round < ${ROUNDS:-3}; round++)); do
-    a=$(cpu_ms node "$build/web/zumidox.js" --headless --script "$script")
+    a=$(cpu_ms node "$build/web/node/zumidox.js" --headless --script "$script")
     b=$(cpu_ms "$native" --headless --script "$script")
     echo "$a" >> "$tmp/node"; echo "$b" >> "$tmp/native"; ratio "$a" "$b" >> "$tmp/ratio"
   done

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Builds the web page into DIR: index.html, its script and style, and zumidox.js with its
-# WebAssembly (which also runs under Node: node DIR/zumidox.js --headless --script FILE).
+# Builds the web page into DIR: index.html, its scripts and style, zumidox.js with its
+# WebAssembly and the sound device's zumidox_sound.wasm; and beside the page, in DIR/node,
+# the headless program under Node (node DIR/node/zumidox.js --headless --script FILE).
 # The Emscripten build tree is BUILD_DIR (default: build-web beside this script's folder).
 set -euo pipefail
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -22,8 +23,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DBUILD_TESTING=OFF >/dev/null
 fi
 cmake --build "$build" -j"${ZUMIDOX_WEB_JOBS:-4}" >/dev/null
-mkdir -p "$out"
-cp "$build/zumidox.js" "$build/zumidox.wasm" "$build/zumidox_sound.wasm" "$out/"
+mkdir -p "$out/node"
+cp "$build/zumidox.js" "$build/zumidox.wasm" "$out/node/"
+cp "$build/page/zumidox.js" "$build/page/zumidox.wasm" "$build/zumidox_sound.wasm" "$out/"
 web=$root/platform/web
 cp "$web/index.html" "$web/screen_canvas.js" "$web/sound.js" "$web/sound_worklet.js" "$web/page.js" \
   "$web/offline.js" "$web/icon.svg" "$web/zumidox.webmanifest" "$out/"

@@ -123,7 +123,7 @@ async function main() {
     await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
     await page.click('#download');
     const record = await waitForFile(downloads, /\.record$/);
-    const headless = spawnSync(process.execPath, [path.join(pageDir, 'zumidox.js'), '--headless', '--script', record],
+    const headless = spawnSync(process.execPath, [path.join(pageDir, 'node', 'zumidox.js'), '--headless', '--script', record],
                                { encoding: 'utf8' });
     if (headless.status !== 0) throw new Error(`the downloaded record replays with status ${headless.status}: ${headless.stderr}`);
     console.log(`the downloaded record replays headless: ${headless.stdout.trim().split('\n').pop()}`);

@@ -3,7 +3,7 @@
 // How soon the page shows its first frame: loads it a number of times in headless Chromium
 // and prints the time from the start of loading to the first drawing of the screen.
 // Usage: node first_frame_bench.js PAGE_DIR CHROMIUM [LOADS]
-const { serve, launch } = require('./harness');
+const { serve, launch, until } = require('./harness');
 
 async function main() {
   const [pageDir, chromium, loads = '10'] = process.argv.slice(2);
@@ -15,8 +15,7 @@ async function main() {
       const page = await browser.newPage();
       await page.setCacheEnabled(false);  // every load fetches and compiles everything anew
       await page.goto(`http://127.0.0.1:${server.address().port}/index.html`);
-      const handle = await page.waitForFunction(() => window.zumidoxPage.firstFrameMs(), { timeout: 20000 });
-      times.push(await handle.jsonValue());
+      times.push(await until(page, 'the first frame', () => window.zumidoxPage.firstFrameMs()));
       await page.close();
     }
   } finally {

@@ -198,17 +198,22 @@ async function soundSleeps(page) {
 async function titleTune(page) {
   await until(page, 'the page running', () => window.zumidoxPage.running());
   await page.keyboard.press('Shift');
-  await until(page, 'the title\'s tune sounding', () => window.zumidoxPage.soundPeak() > 0.01);
+  await until(page, 'the title\'s tune sounding', () => window.zumidoxPage.soundPeak() > 0.01 &&
+    window.zumidoxPage.soundEntries().some(([start, , hz]) => hz > 0 && start <= window.zumidoxPage.tick()));
 }
 
 // In the page: the longest run of silent samples in a tap, and the longest rest of the
 // entries that sound in it (a silent entry, or the time between one entry's end and the next).
 function silences(samples, from, to) {
   const ticksPerSecond = 1193180;
+  // Between the first sound and the last: a tune that ends in the tap ends, it does not gap.
+  const heard = (x) => Math.abs(x) >= 2 / 32768;
+  const first = samples.findIndex(heard);
+  const last = samples.length - 1 - [...samples].reverse().findIndex(heard);
   let run = 0;
   let longest = 0;
-  for (const x of samples) {
-    run = Math.abs(x) < 2 / 32768 ? run + 1 : 0;
+  for (let i = first; first >= 0 && i <= last; ++i) {
+    run = heard(samples[i]) ? 0 : run + 1;
     longest = Math.max(longest, run);
   }
   let rest = 0;
