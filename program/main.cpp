@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
             std::cout << zumi::history_table(history->listing());
             return written(0);
         }
+        if (!options.watch.empty()) options.replay = options.watch;  // watched as it is replayed
         if (zumi::names_history_game(options.replay)) {
             const std::optional<zumi::History> history = environment_history();
             if (!history) return zumi::refuse_start(no_history);

@@ -79,6 +79,9 @@ constexpr OptionRule rules[] = {
      [](Options& o, V opt, V v) { o.replay_speed = replay_speed(opt, v); }},
     {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
      [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
+    {"watch", nullptr,
+     "watch a game as it is recorded: last (default), N or FILE",
+     [](Options& o, V, V) { o.watch = "last"; }},
     {"check", "FILE...", "replay each record headless with every check: a line each",
      [](Options& o, V opt, V v) { o.check.push_back(file_name(opt, v)); }},
     {"headless", nullptr, "run a script on a virtual machine and print its trace",
@@ -120,12 +123,14 @@ void check_combination(const Options& o) {
         if (o != only_check) throw UsageError{"--check takes record files and no other option"};
         return;
     }
+    if (!o.watch.empty() && (o.headless || !o.replay.empty() || !o.record.empty() || !o.cast.empty() || o.mono))
+        throw UsageError{"--watch takes its record's display kind and presses, and makes no file"};
     if (o.headless && o.script.empty()) throw UsageError{"--headless needs --script FILE"};
     if (!o.headless && !o.script.empty()) throw UsageError{"--script goes with --headless"};
     if (o.headless && (!o.record.empty() || !o.replay.empty() || o.mono))
         throw UsageError{"a headless run takes its display kind and presses from the script"};
     if (!o.record.empty() && !o.replay.empty()) throw UsageError{"--record and --replay do not go together"};
-    if (o.replay_speed != 1 && o.replay.empty()) throw UsageError{"--replay-speed goes with --replay"};
+    if (o.replay_speed != 1 && o.replay.empty() && o.watch.empty()) throw UsageError{"--replay-speed goes with --replay"};
     if (!o.cast.empty() && !o.headless && o.replay.empty()) throw UsageError{"--cast goes with --replay or --headless"};
 }
 
@@ -211,6 +216,8 @@ Options parse_options(const std::vector<std::string>& args) {
         }
         rules[c - first_rule_value].apply(o, dashed(c), optarg != nullptr ? optarg : "");
     }
+    // --watch's word, when one follows it.
+    if (!o.watch.empty() && optind == argc - 1) o.watch = file_name("--watch", argv[optind++]);
     // The files after --check's first are more of its files.
     if (!o.check.empty())
         for (; optind < argc; ++optind) o.check.push_back(file_name("--check", argv[optind]));

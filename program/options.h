@@ -25,6 +25,7 @@ struct Options {
     bool no_blink = false;    // --no-blink: blinking cells stand still, underlined
     bool focus_pause = false; // --focus-pause: a terminal that loses focus pauses the game
     std::vector<std::string> check;  // --check FILE...: the records to check
+    std::string watch;        // --watch [last|N|FILE]: the record followed as it is written
 
     bool operator==(const Options&) const = default;
 };

@@ -40,6 +40,8 @@ public:
 
     const std::string& error() const { return error_; }
     const std::string& path() const { return path_; }
+    // The file's descriptor while it is open (for an advisory lock on it), else -1.
+    int descriptor() const { return file_ != nullptr ? ::fileno(file_) : -1; }
     // The bytes the file holds, when it is a regular file: after a failure, what reached it.
     std::optional<std::int64_t> size() const;
 

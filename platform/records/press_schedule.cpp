@@ -45,6 +45,14 @@ void PressSchedule::moment(When::Kind kind, std::uint64_t n) {
     while (next < moments_end_[slot] && presses_[by_moment_[next]].value == n) at_moment_.push_back(by_moment_[next++]);
 }
 
+void PressSchedule::append(const ScriptPress& press) {
+    if (press.kind != When::Kind::tick || (!by_tick_.empty() && presses_[by_tick_.back()].value > press.value))
+        throw ScriptError("a record that grows takes only presses at ticks, in order");
+    by_tick_.push_back(static_cast<Place>(presses_.size()));
+    presses_.push_back(press);
+    ++untaken_;
+}
+
 Tick PressSchedule::next_due(Tick now, Tick until) const {
     if (!at_moment_.empty()) return std::min(until, now + 1);
     if (next_by_tick_ < by_tick_.size())
@@ -72,15 +80,24 @@ ScriptPlayback::ScriptPlayback(Script script, bool ends_with_record)
 }
 
 bool ScriptPlayback::exhausted() const {
+    if (following_) return false;
     // While a question polls no step ends, so a pN press cannot come; a qN press of this
     // question is due already.
     return presses_.exhausted() || (ends_with_record_ && presses_.only_moments_left());
 }
 
+void ScriptPlayback::append(const Script& more) {
+    for (const ScriptPress& press : more.presses) presses_.append(press);
+    for (const Expect& e : more.expects) {
+        if (!expects_.empty() && e.step < expects_.back().step) throw ScriptError("a record that grows takes its hashes in order");
+        expects_.push_back(e);
+    }
+}
+
 void ScriptPlayback::player_step_ended(Tick, int step, const StepReport& report) {
     const auto n = static_cast<std::uint64_t>(step);
     last_step_ = n;
-    if (ends_with_record_ && !expects_.empty() && n > expects_.back().step) {
+    if (ends_with_record_ && !following_ && !expects_.empty() && n > expects_.back().step) {
         end_ = EndReason::exhausted;  // a record has the hash of every step it holds
         return;
     }
@@ -94,7 +111,7 @@ void ScriptPlayback::player_step_ended(Tick, int step, const StepReport& report)
         }
     }
     presses_.moment(When::Kind::player_step, n);
-    if (ends_with_record_ && !expects_.empty() && next_expect_ == expects_.size() && presses_.exhausted())
+    if (ends_with_record_ && !following_ && !expects_.empty() && next_expect_ == expects_.size() && presses_.exhausted())
         end_ = EndReason::exhausted;
 }
 

@@ -24,6 +24,8 @@ public:
     // A pN or qN moment has come: its presses are due from now on. The moments of a kind come
     // in increasing order.
     void moment(When::Kind kind, std::uint64_t n);
+    // A press at a tick no earlier than any before it (a record read as it grows).
+    void append(const ScriptPress& press);
     // The earliest tick in (now, until] at which a press is due, or `until`.
     Tick next_due(Tick now, Tick until) const;
     // Hands every press due by t to the keyboard, in script order; returns how many.
@@ -60,6 +62,11 @@ public:
     // The playback keeps the script's presses and expected hashes.
     explicit ScriptPlayback(Script script, bool ends_with_record = false);
 
+    // More of a record still being written: its presses (at ticks, in order) and hashes. While
+    // it is followed, the presses never run out and the record's end is not where it stops.
+    void append(const Script& more);
+    void follow(bool following) { following_ = following; }
+
     Tick next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
     int take(Tick t, KeyInput& keyboard) { return presses_.take(t, keyboard); }
     bool exhausted() const;
@@ -86,6 +93,7 @@ private:
     std::uint64_t desync_step_ = 0;
     std::optional<EndReason> end_;
     bool ends_with_record_;
+    bool following_ = false;
 };
 
 }  // namespace zumi

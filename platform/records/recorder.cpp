@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/records/recorder.h"
 
+#include <sys/file.h>
+
 #include <cstdio>
 
 #include "game/state/game.h"
@@ -22,6 +24,8 @@ std::string start_text(std::int64_t hundredths) {
 Recorder::Recorder(const std::string& path, RecordFile how)
     : file_(path, how == RecordFile::made_anew ? Opening::anew : Opening::as_found) {
     if (!file_.is_open()) throw RecordError(file_.error());
+    // A file another holds (a watcher's lock is shared) goes unlocked.
+    ::flock(file_.descriptor(), LOCK_EX | LOCK_NB);
     // The first lines tell a file that takes no writes (/dev/full) before the game starts.
     line("# A game of zumidox, recorded: replay it with zumidox --replay FILE,");
     line("# or check it with zumidox --check FILE.");
@@ -48,6 +52,10 @@ void Recorder::attach(Game& game, Display display, std::int64_t start_hundredths
 void Recorder::player_step_ended(Tick, int step, const StepReport& report) {
     line("at p" + std::to_string(step) + " expect " + hash_text(report.screen.hash()));
 }
+
+void Recorder::question_polling(Tick t, Question) { line(std::string(record_waits) + std::to_string(t) + "t"); }
+
+void Recorder::program_ended(Tick t, EndReason, const Screen&) { line(std::string(record_ended) + std::to_string(t) + "t"); }
 
 void Recorder::line(const std::string& text) {
     if (!file_.error().empty()) return;

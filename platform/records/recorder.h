@@ -3,11 +3,13 @@
 // A record of a game as it is played: a script that replays it exactly. The display kind, the
 // start time, every press with the tick at which the keyboard side took it, and after every
 // player step the cell hash it must end with. Written and flushed line by line as the game
-// goes, so that a game cut short keeps its record up to its last press.
+// goes, so that a game cut short keeps its record up to its last press. The file is locked
+// (flock) while it is written, so that a watcher can tell a game still writing it.
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "game/screen/display.h"
 #include "game/events/events.h"
@@ -16,6 +18,10 @@
 namespace zumi {
 
 struct Game;
+
+// The comments a record holds for its watchers, each followed by a tick ("123t").
+inline constexpr std::string_view record_waits = "# waits at ";
+inline constexpr std::string_view record_ended = "# ended at ";
 
 struct RecordError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -35,6 +41,10 @@ public:
     void attach(Game& game, Display display, std::int64_t start_hundredths);
 
     void player_step_ended(Tick t, int step, const StepReport& report) override;
+    // For a record watched as it is written (see FollowedRecord): comments that tell where
+    // the game waits for a key, and that it ended.
+    void question_polling(Tick t, Question question) override;
+    void program_ended(Tick t, EndReason why, const Screen& screen) override;
 
     // The first write that failed ("cannot write FILE: reason"), or empty. Writing stops there.
     const std::string& error() const { return file_.error(); }

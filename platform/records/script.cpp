@@ -193,6 +193,10 @@ struct ClosedAtEnd {
 
 }  // namespace
 
+void parse_script_line(std::string_view line, int number, const std::string& file_name, Script& script) {
+    parse_numbered_line(line, number, file_name, script);
+}
+
 Script parse_script(std::istream& in, const std::string& file_name) {
     Script script;
     std::string line;

@@ -7,6 +7,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ground/timeline.h"
@@ -60,6 +61,8 @@ struct ScriptError : std::runtime_error {
 };
 
 Script parse_script(std::istream& in, const std::string& file_name);
+// One more line of a script, line `number` of its file (a record read as it grows).
+void parse_script_line(std::string_view line, int number, const std::string& file_name, Script& script);
 // How a last line without its line end is taken: as written (a script made by hand may end
 // so), or as the cut of a record written line by line, left out.
 enum class UnfinishedLine { parse, leave_out };

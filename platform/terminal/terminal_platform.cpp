@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/records/followed_record.h"
 #include "platform/records/press_schedule.h"
 #include "game/input/keyboard.h"
 #include "platform/terminal/terminal_keys.h"
@@ -18,6 +19,8 @@ namespace zumi {
 namespace {
 // A wait with no end in sight (a question nobody answers) is slept in pieces of this length.
 constexpr Tick longest_wait = ticks_per_second * 60;
+// How often a replay that waits for its record's next lines looks for them.
+constexpr std::chrono::milliseconds record_poll{40};
 // A wake this much later than its deadline means the process stood stopped (SIGSTOP); a busy
 // machine wakes a sleeper late by far less.
 constexpr std::chrono::milliseconds unseen_slack{200};
@@ -254,6 +257,8 @@ void TerminalPlatform::skip_title() {
 Tick TerminalPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick TerminalPlatform::wait(Tick now, Tick due) {
+    // A replay catching up on a record being written goes no further than it holds.
+    if (followed_ != nullptr && viewer_->landing() && !followed_->holds(due, record_->last_step())) viewer_->land_at(now);
     if (viewer_ != nullptr)
         if (const std::optional<Tick> at = follow_view(now, due)) return *at;
     if (skipping_) {
@@ -274,6 +279,11 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
             sleep(std::nullopt);
             continue;
         }
+        if (followed_ != nullptr && !held_) {
+            const std::optional<Tick> held_to = wait_for_record(now, goal);
+            if (!held_to) continue;
+            if (*held_to < goal) return log(now, due, *held_to);
+        }
         if (viewer_ != nullptr) {
             show_view_line(now);
             follow_note(now);
@@ -293,6 +303,24 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
         if (note_until_) wake = std::min(wake, *note_until_);
         sleep(wake);
     }
+}
+
+std::optional<Tick> TerminalPlatform::wait_for_record(Tick now, Tick goal) {
+    const bool came = followed_->read_on(*record_);
+    const bool holds = followed_->holds(goal, record_->last_step());
+    if (holds || (came && followed_->known() > now)) {
+        if (stalled_) ticks_.resume();
+        stalled_ = false;
+        // New presses: the wait is asked again, for the press now due soonest.
+        return holds ? goal : now + 1;
+    }
+    // The game's clock stands until the record goes on; the screen and keys are looked at.
+    if (!stalled_) ticks_.pause();
+    stalled_ = true;
+    display_.draw(*screen_, blink_shown(clock::now()));
+    session_.wait(clock::now() + record_poll);
+    seen_ = clock::now();
+    return std::nullopt;
 }
 
 void TerminalPlatform::sleep(std::optional<clock::time_point> deadline) {

@@ -27,6 +27,7 @@
 namespace zumi {
 
 class Screen;
+class FollowedRecord;
 class ScriptPlayback;
 class Speakers;
 class TerminalDisplay;
@@ -62,6 +63,8 @@ public:
                      Speakers& sound, ScriptPlayback* record, ReplayViewer* viewer, bool focus_pause);
     // The screen to draw; also looks at the terminal's size for the first time.
     void attach(const Screen& screen);
+    // A replay of a record still being written: time waits for its next lines.
+    void follow(FollowedRecord& followed) { followed_ = &followed; }
 
     Tick next_due(Tick now, Tick until) const override;
     Tick wait(Tick now, Tick due) override;
@@ -101,6 +104,10 @@ private:
     void toggle_mute();
     void apply_mute();
     void suspend();
+    // Follows a record being written: none when it does not hold the goal yet and the wait
+    // looked a while for more lines (the clock standing); else the goal, or an earlier tick
+    // when new presses came (the wait is to be asked again).
+    std::optional<Tick> wait_for_record(Tick now, Tick goal);
     // Sleeps on the terminal until the deadline (none: until a key or a signal).
     void sleep(std::optional<clock::time_point> deadline);
     // Wall time past `expected` that the game did not see pass is taken out of its clock.
@@ -119,6 +126,8 @@ private:
     ScriptPlayback* const record_;
     ReplayViewer* const viewer_;
     const PausePanel panel_;
+    FollowedRecord* followed_ = nullptr;
+    bool stalled_ = false;  // the clock stands for the followed record
     LivePresses presses_;
     bool player_muted_ = false;  // the player's m at the pause
     std::string view_line_;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <iostream>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "ground/program_end.h"
 #include "ground/quoted.h"
 #include "platform/files/run_files.h"
+#include "platform/records/followed_record.h"
 #include "platform/records/press_schedule.h"
 #include "game/events/listeners.h"
 #include "platform/records/recorder.h"
@@ -115,8 +117,8 @@ Ending replay_ending(const std::string& path, const ScriptPlayback& record, cons
 
 // A game in the terminal: a new one, recorded by each of `recorders`, or the recorded game of
 // `replay`, with its display kind, its start time and its presses.
-Ending play(const Options& options, const Script* replay, const std::vector<Recorder*>& recorders, RealClock& ticks,
-            Speakers& speakers, GameSummary& session_games) {
+Ending play(const Options& options, const Script* replay, FollowedRecord* followed,
+            const std::vector<Recorder*>& recorders, RealClock& ticks, Speakers& speakers, GameSummary& session_games) {
     TerminalSession session(options.focus_pause);
     TerminalKeys keys;
     const bool mono = replay != nullptr ? replay->display == Display::mono
@@ -128,9 +130,15 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
     // A replay that jumps back plays its record again from the start, on the same terminal.
     for (bool first = true;; first = false) {
         std::optional<ScriptPlayback> record;
-        if (replay != nullptr) record.emplace(*replay, true);
+        if (replay != nullptr) record.emplace(followed != nullptr ? followed->script() : *replay, true);
         TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
                                   record ? &viewer : nullptr, options.focus_pause);
+        if (followed != nullptr && !followed->finished()) {
+            record->follow(true);
+            platform.follow(*followed);
+            // What the record holds already is played at once, up to where the game is.
+            if (first) viewer.land_at(std::numeric_limits<Tick>::max());
+        }
         GameTally tally(session_games);
         Listeners listeners{&tally, &platform};
         for (Recorder* recorder : recorders) listeners.add(*recorder);
@@ -158,9 +166,11 @@ Ending play(const Options& options, const Script* replay, const std::vector<Reco
 
 int run_terminal(const Options& options) {
     std::optional<Script> replay;
+    std::optional<FollowedRecord> followed;
     if (!options.replay.empty()) {
         try {
-            replay = load_record(options.replay);
+            if (!options.watch.empty()) replay = followed.emplace(options.replay).script();
+            else replay = load_record(options.replay);
         } catch (const ScriptError& e) {
             return refuse_start(e.what());
         }
@@ -221,7 +231,8 @@ int run_terminal(const Options& options) {
     Ending ending;
     GameSummary session_games;  // of the games played here, not of a replay's
     try {
-        ending = play(options, replay ? &*replay : nullptr, recorders, ticks, *speakers, session_games);
+        ending = play(options, replay ? &*replay : nullptr, followed ? &*followed : nullptr, recorders, ticks, *speakers,
+                      session_games);
     } catch (const TerminalError& e) {
         ending = Ending{2, {}, e.what(), false};
     } catch (const StopRequest& stop) {

@@ -33,6 +33,8 @@ public:
     // 10 s on or back from where the replay stands at `now`, or from where the jump still
     // under way will leave it.
     void jump(Tick now, bool forward);
+    // Played out with no waiting up to `to`, as a jump is (a watched record caught up on).
+    void land_at(Tick to) { landing_ = to; }
     // The tick a jump will leave the replay at, while it is under way.
     std::optional<Tick> landing() const { return landing_; }
     // The jump lands behind `now`: the record must play again from its start.

@@ -26,7 +26,7 @@ std::string refusal(const std::vector<std::string>& args) {
 
 TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
     for (const char* line : {"--volume 5 --wav a.wav --record r", "--volume=5 --wav=a.wav --record=r",
-                             "--vol=5 --w a.wav --rec r"}) {
+                             "--vol=5 --wav a.wav --rec r"}) {
         const Options o = parse_options(words(line));
         EXPECT_EQ(o.volume, 5) << line;
         EXPECT_EQ(o.wav, "a.wav") << line;
@@ -44,6 +44,8 @@ TEST(Options, ValuesComeAfterAnEqualsSignOrAsTheNextWord) {
     EXPECT_EQ(parse_options({"--check", "a.rec", "b.rec", "--mute"}).check,
               (std::vector<std::string>{"a.rec", "b.rec", "--mute"}));
     EXPECT_EQ(parse_options({"--check=a.rec"}).check, std::vector<std::string>{"a.rec"});
+    EXPECT_EQ(parse_options({"--watch"}).watch, "last");
+    EXPECT_EQ(parse_options({"--mute", "--watch", "3"}).watch, "3");
     EXPECT_TRUE(parse_options({"--volume", "0"}).volume == 0 && parse_options({"--volume=100"}).volume == 100);
 }
 
@@ -78,6 +80,9 @@ TEST(Options, RefusalsSayWhatIsWrongInOneLine) {
         {{"--headless", "--script", "s", "--mono"}, "a headless run takes its display kind and presses from the script"},
         {{"--record", "r", "--replay", "p"}, "--record and --replay do not go together"},
         {{"--check", "a.rec", "--mute"}, "--check takes record files and no other option"},
+        {{"--w", "a.wav"}, R"(ambiguous option "--w")"},
+        {{"--watch", "--record", "r"}, "--watch takes its record's display kind and presses, and makes no file"},
+        {{"--watch", "a.rec", "b.rec"}, R"(unexpected argument "a.rec")"},
         {{"--replay", "p", "--check", "a.rec"}, "--check takes record files and no other option"},
         {{"--check", "a.rec", ""}, "--check takes a file name, not an empty one"},
     };
