@@ -85,6 +85,8 @@ for f in /etc/npmrc "${HOME:-/root}/.npmrc"; do
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
+# The root a mount of its own, as on a machine: tests that unshare mounts need one.
+mount --bind "$root" "$root"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
