@@ -565,9 +565,11 @@ if ('serviceWorker' in navigator && location.protocol !== 'file:') {
 }
 
 // What tests look at: the screen's text, the game's clock, the sound's state.
+// Not before the runtime is ready: newer Emscripten binds an export at its first call, and
+// one made too early binds it to nothing for good.
 window.zumidoxPage = {
-  screenText: () => Module.UTF8ToString(Module._zumidox_screen_text()),
-  tick: () => Module._zumidox_tick(),
+  screenText: () => (state.ready ? Module.UTF8ToString(Module._zumidox_screen_text()) : ''),
+  tick: () => (state.ready ? Module._zumidox_tick() : 0),
   soundState: () => sound.state(),
   soundPeak: () => sound.peak,
   soundLatency: () => sound.latency,  // the stream's own, in seconds
