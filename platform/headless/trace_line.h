@@ -20,7 +20,8 @@ public:
     TraceLine& operator=(const TraceLine&) = delete;
     ~TraceLine() {
         *end_++ = '\n';  // room for it is always kept
-        out_.write(text_.data(), end_ - text_.data());
+        // Straight into the stream's buffer: its sink keeps any failure of the write.
+        out_.rdbuf()->sputn(text_.data(), end_ - text_.data());
     }
 
     TraceLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
