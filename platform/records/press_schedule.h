@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game/events/events.h"
+#include "ground/platform.h"
 #include "platform/records/script.h"
 #include "ground/timeline.h"
 
@@ -94,6 +95,19 @@ private:
     std::optional<EndReason> end_;
     bool ends_with_record_;
     bool following_ = false;
+};
+
+// A record's presses as the platform of a run with no clock (a check, a summary): each at once.
+class PlaybackPlatform final : public Platform {
+public:
+    explicit PlaybackPlatform(ScriptPlayback& playback) : playback_(playback) {}
+    Tick next_due(Tick now, Tick until) const override { return playback_.next_due(now, until); }
+    int take_presses(Tick t, KeyInput& keyboard) override { return playback_.take(t, keyboard); }
+    bool presses_exhausted() const override { return playback_.exhausted(); }
+    std::optional<EndReason> run_end() const override { return playback_.run_end(); }
+
+private:
+    ScriptPlayback& playback_;
 };
 
 }  // namespace zumi

@@ -14,19 +14,6 @@ namespace zumi {
 
 namespace {
 
-// The record's presses as the platform of a run with no clock and no trace.
-class PlaybackPlatform final : public Platform {
-public:
-    explicit PlaybackPlatform(ScriptPlayback& playback) : playback_(playback) {}
-    Tick next_due(Tick now, Tick until) const override { return playback_.next_due(now, until); }
-    int take_presses(Tick t, KeyInput& keyboard) override { return playback_.take(t, keyboard); }
-    bool presses_exhausted() const override { return playback_.exhausted(); }
-    std::optional<EndReason> run_end() const override { return playback_.run_end(); }
-
-private:
-    ScriptPlayback& playback_;
-};
-
 // A record holds the hash of every step it played, from the first: the first step without
 // one (a line taken out), or 0.
 std::uint64_t step_without_hash(const Script& record) {

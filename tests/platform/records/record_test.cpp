@@ -128,23 +128,10 @@ TEST(Record, AGameCutShortKeepsItsRecordUpToTheCut) {
     EXPECT_EQ(std::vector<std::string>(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(p.size())), p);
 }
 
-// A replay's platform with no wall clock: the presses of the record, at once.
-class Replaying final : public Platform {
-public:
-    explicit Replaying(ScriptPlayback& record) : record_(record) {}
-    Tick next_due(Tick now, Tick until) const override { return record_.next_due(now, until); }
-    int take_presses(Tick t, KeyInput& keyboard) override { return record_.take(t, keyboard); }
-    bool presses_exhausted() const override { return record_.exhausted(); }
-    std::optional<EndReason> run_end() const override { return record_.run_end(); }
-
-private:
-    ScriptPlayback& record_;
-};
-
 TEST(Record, AReplayOfACutRecordEndsWithItsLastStep) {
     const Recorded played = play_recorded(std::string(games[0].script), "cut_replay", 30);
     ScriptPlayback record(script_from(played.record), true);
-    Replaying platform(record);
+    PlaybackPlatform platform(record);
     SilentSpeaker speaker;
     Game game(platform, record, speaker, Display::colour, no_limit, 0);
     EXPECT_EQ(run_program(game), EndReason::exhausted);
