@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "ground/hex_digits.h"
+
 namespace zumi {
 
 namespace {
@@ -28,11 +30,10 @@ void escape(std::string& out, char c) {
         case '\\': out += "\\\\"; return;
         default: break;
     }
-    static constexpr char hex[] = "0123456789abcdef";
     const auto byte = static_cast<std::uint8_t>(c);
     out += "\\x";
-    out += hex[byte >> 4];
-    out += hex[byte & 0xf];
+    out += hex_digits[byte >> 4];
+    out += hex_digits[byte & 0xf];
 }
 
 // Appends `piece` escaped, at most `most` characters of it; returns the bytes taken.

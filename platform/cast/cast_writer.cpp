@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/screen/cp437.h"
+#include "ground/hex_digits.h"
 
 namespace zumi {
 
@@ -54,10 +55,9 @@ std::string json_string(const std::string& text) {
             out += '\\';
             out += ch;
         } else if (byte < 0x20) {
-            static constexpr char hex[] = "0123456789abcdef";
             out += "\\u00";
-            out += hex[byte >> 4];
-            out += hex[byte & 15];
+            out += hex_digits[byte >> 4];
+            out += hex_digits[byte & 15];
         } else {
             out += ch;
         }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "game/screen/cp437.h"
+#include "ground/hex_digits.h"
 
 namespace zumi {
 
@@ -73,12 +74,11 @@ void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
     if (!out_) return;
     TraceLine(*out_) << "SCREEN " << t;
     for (int r = 1; r <= Screen::rows; ++r) TraceLine(*out_) << std::string_view(cp437_to_utf8(screen.row_glyphs(r)));
-    static constexpr char hex[] = "0123456789abcdef";
     for (int r = 1; r <= Screen::rows; ++r) {
         TraceLine line(*out_);
         for (int c = 1; c <= Screen::columns; ++c) {
             const std::uint8_t a = screen.cell_attribute(r, c);
-            line << hex[a >> 4] << hex[a & 15];
+            line << hex_digits[a >> 4] << hex_digits[a & 15];
         }
     }
     TraceLine(*out_) << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column();

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "ground/hex_digits.h"
 #include "ground/quoted.h"
 
 namespace zumi {
@@ -156,9 +157,8 @@ void parse_line(std::string_view line, Script& script) {
 }  // namespace
 
 std::string hash_text(std::uint64_t hash) {
-    static constexpr char hex[] = "0123456789abcdef";
     std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = hex[hash & 15];
+    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = hex_digits[hash & 15];
     return text;
 }
 
