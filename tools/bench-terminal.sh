@@ -12,41 +12,25 @@ build=${1:-build}
 shift || true
 options=("$@")
 [ ${#options[@]} -eq 0 ] && options=(--mute)
-program=$(realpath "$build/zumidox")
-[ -x "$program" ] || { echo "bench-terminal: no $build/zumidox; build first" >&2; exit 2; }
+[ -x "$build/zumidox" ] || { echo "bench-terminal: no $build/zumidox; build first" >&2; exit 2; }
+# The tmux harness of the end-to-end tests: a private server, the game's pane, the waits.
+source "$(dirname "$0")/../tests/e2e/lib.sh" "$build/zumidox"
 
-work=$(mktemp -d)
-socket="$work/tmux.socket"
-tmux_() { tmux -S "$socket" -f "$work/tmux.conf" "$@"; }
-cleanup() { tmux_ kill-server 2>/dev/null || true; rm -rf "$work"; }
-trap cleanup EXIT
+start_game 80 25 ZUMIDOX_TIMING_LOG="$work/timing.log" -- "${options[@]}"
+tmux_ pipe-pane -t game -O "cat > $work/output"
+pid=$(game_pid)
 
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' > "$work/tmux.conf"
-tmux_ new-session -d -s bench -x 80 -y 25 \
-    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ZUMIDOX_TIMING_LOG=$work/timing.log $program ${options[*]}"
-tmux_ pipe-pane -t bench -O "cat > $work/output"
-pid=$(tmux_ display -p -t bench '#{pane_pid}')
-
-# Waits up to $2 seconds for the pane to show $1.
-wait_for() {
-    for _ in $(seq $(($2 * 10))); do
-        tmux_ capture-pane -p -t bench | grep -q "$1" && return 0
-        sleep 0.1
-    done
-    echo "bench-terminal: \"$1\" did not appear" >&2
-    exit 1
-}
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
 now() { date +%s.%N; }
 
 wait_for 'Choose speed' 30
-tmux_ send-keys -t bench 2
+tmux_ send-keys -t game 2
 wait_for 'dots 468' 10
 t0=$(now) c0=$(cpu_ticks) b0=$(stat -c %s "$work/output")
 wait_for 'Play again' 600
 t1=$(now) c1=$(cpu_ticks) b1=$(stat -c %s "$work/output")
-tmux_ send-keys -t bench n
-sleep 0.5
+tmux_ send-keys -t game n
+expect_end 0
 
 # Lateness of each wake-up that came at its deadline (a wait cut short by a key is not one):
 # the wall time it woke at less the wall time its tick was due at.
