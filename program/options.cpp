@@ -40,61 +40,43 @@ void set_display(Options& o, bool mono) {
     o.mono = mono;
 }
 
-// One option: its name, the name of its value (none for a flag), its lines in --help (none:
-// another name of the option before it) and what it does to the options.
+// One option: its name, the name of its value (none for a flag), whether it is another name of
+// the option before it, and what it does to the options. What each does is told in the man
+// page; --help shows the ways to call the program.
 struct OptionRule {
     const char* name;
     const char* value_name;
-    const char* help;
+    bool alias;
     void (*apply)(Options&, const std::string& option, const std::string& value);
 };
 
 using V = const std::string&;
 constexpr OptionRule rules[] = {
-    {"mono", nullptr, "a monochrome display", [](Options& o, V, V) { set_display(o, true); }},
-    {"colour", nullptr,
-     "a colour display (default: colour unless the terminal has no\n"
-     "colours or NO_COLOR is set)",
-     [](Options& o, V, V) { set_display(o, false); }},
-    {"color", nullptr, nullptr, [](Options& o, V, V) { set_display(o, false); }},
-    {"mute", nullptr, "open no sound device; the pace of play is unchanged",
-     [](Options& o, V, V) { o.mute = true; }},
-    {"volume", "N", "loudness, 0 to 100 on the ear's scale (default 70)",
-     [](Options& o, V opt, V v) { o.volume = whole_number(opt, v, 0, 100); }},
-    {"wav", "FILE", "also write what the speaker plays to a 16-bit mono WAV file",
-     [](Options& o, V opt, V v) { o.wav = file_name(opt, v); }},
-    {"record", "FILE", "write, as the game goes, a script that replays it exactly",
-     [](Options& o, V opt, V v) { o.record = file_name(opt, v); }},
-    {"replay", "FILE", "show a recorded game at its real speed, in its display kind",
-     [](Options& o, V opt, V v) { o.replay = file_name(opt, v); }},
-    {"no-blink", nullptr, "blinking cells stand still, underlined: nothing flashes",
-     [](Options& o, V, V) { o.no_blink = true; }},
-    {"focus-pause", nullptr, "pause when the terminal loses focus (xterm's focus reports)",
-     [](Options& o, V, V) { o.focus_pause = true; }},
-    {"history", nullptr, "list the recent games and the best, kept in the data folder",
-     [](Options& o, V, V) { o.history = true; }},
-    {"no-history", nullptr, "keep no record of this game in the history",
-     [](Options& o, V, V) { o.no_history = true; }},
-    {"replay-speed", "X", "a replay's speed: 0.5, 1, 2, 4 or 8 (no sound above 1)",
-     [](Options& o, V opt, V v) { o.replay_speed = replay_speed(opt, v); }},
-    {"cast", "FILE", "with --replay or --headless: write the game as an asciicast",
-     [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
-    {"watch", nullptr,
-     "watch a game as it is recorded: last (default), N or FILE",
-     [](Options& o, V, V) { o.watch = "last"; }},
-    {"check", "FILE...", "replay each record headless with every check: a line each",
-     [](Options& o, V opt, V v) { o.check.push_back(file_name(opt, v)); }},
-    {"headless", nullptr, "run a script on a virtual machine and print its trace",
-     [](Options& o, V, V) { o.headless = true; }},
-    {"script", "FILE", "the script of a headless run",
-     [](Options& o, V opt, V v) { o.script = file_name(opt, v); }},
-    {"help", nullptr, "show this text (also -h)", [](Options& o, V, V) { o.help = true; }},
-    {"version", nullptr, "show the version", [](Options& o, V, V) { o.version = true; }},
+    {"mono", nullptr, false, [](Options& o, V, V) { set_display(o, true); }},
+    {"colour", nullptr, false, [](Options& o, V, V) { set_display(o, false); }},
+    {"color", nullptr, true, [](Options& o, V, V) { set_display(o, false); }},
+    {"mute", nullptr, false, [](Options& o, V, V) { o.mute = true; }},
+    {"volume", "N", false, [](Options& o, V opt, V v) { o.volume = whole_number(opt, v, 0, 100); }},
+    {"wav", "FILE", false, [](Options& o, V opt, V v) { o.wav = file_name(opt, v); }},
+    {"record", "FILE", false, [](Options& o, V opt, V v) { o.record = file_name(opt, v); }},
+    {"replay", "FILE", false, [](Options& o, V opt, V v) { o.replay = file_name(opt, v); }},
+    {"no-blink", nullptr, false, [](Options& o, V, V) { o.no_blink = true; }},
+    {"focus-pause", nullptr, false, [](Options& o, V, V) { o.focus_pause = true; }},
+    {"history", nullptr, false, [](Options& o, V, V) { o.history = true; }},
+    {"no-history", nullptr, false, [](Options& o, V, V) { o.no_history = true; }},
+    {"replay-speed", "X", false, [](Options& o, V opt, V v) { o.replay_speed = replay_speed(opt, v); }},
+    {"cast", "FILE", false, [](Options& o, V opt, V v) { o.cast = file_name(opt, v); }},
+    {"watch", nullptr, false, [](Options& o, V, V) { o.watch = "last"; }},
+    {"check", "FILE...", false, [](Options& o, V opt, V v) { o.check.push_back(file_name(opt, v)); }},
+    {"headless", nullptr, false, [](Options& o, V, V) { o.headless = true; }},
+    {"script", "FILE", false, [](Options& o, V opt, V v) { o.script = file_name(opt, v); }},
+    {"help", nullptr, false, [](Options& o, V, V) { o.help = true; }},
+    {"version", nullptr, false, [](Options& o, V, V) { o.version = true; }},
 };
 
 // The rule an option stands for: its own, or for another name the rule it names again.
 std::size_t own_rule(std::size_t i) {
-    while (rules[i].help == nullptr) --i;
+    while (rules[i].alias) --i;
     return i;
 }
 
@@ -137,51 +119,37 @@ void check_combination(const Options& o) {
 }  // namespace
 
 std::string usage_text() {
-    std::string text =
-        "Usage: zumidox [--mono | --colour] [--mute] [--volume=N] [--wav=FILE]\n"
-        "               [--record=FILE] [--no-blink] [--focus-pause]\n"
-        "       zumidox --replay=FILE [--mute] [--volume=N] [--wav=FILE] [--cast=FILE]\n"
-        "               [--no-blink] [--focus-pause]\n"
-        "       zumidox --headless --script=FILE [--wav=FILE] [--cast=FILE]\n"
-        "       zumidox --help | --version\n"
-        "\n"
-        "Eat the 468 dots of the maze while four ghosts hunt you; a blinking pill makes\n"
-        "them edible for a while. Needs a terminal of at least 80x25.\n"
-        "\n"
-        "Keys: the arrow keys steer; 1, 2, 3 choose the speed; y or n answer \"Play\n"
-        "again???\"; Ctrl-C is the break key (it silences the music at a question and\n"
-        "ends a game in progress); Ctrl-\\ quits at once. A replay is only watched: q or\n"
-        "Esc ends it, and so do Ctrl-C and Ctrl-\\. p pauses (the panel lists its keys),\n"
-        "Ctrl-Z suspends.\n"
-        "\n"
-        "Options (a value goes after \"=\" or as the next argument):\n";
-    constexpr std::size_t help_column = 18;
-    for (const OptionRule& rule : rules) {
-        if (rule.help == nullptr) continue;
-        std::string left = std::string("  --") + rule.name + (rule.value_name ? std::string("=") + rule.value_name : "");
-        left.resize(std::max(help_column, left.size() + 1), ' ');
-        for (std::string_view help = rule.help; !help.empty();) {
-            const std::size_t end = help.find('\n');
-            text += left;
-            text += help.substr(0, end);
-            text += '\n';
-            left.assign(help_column, ' ');
-            help = end == std::string_view::npos ? std::string_view() : help.substr(end + 1);
-        }
-    }
-    text +=
-        "\n"
-        "Environment: NO_COLOR (monochrome), TERM, a UTF-8 locale (LANG=C.UTF-8),\n"
-        "SDL_AUDIODRIVER (the sound driver).\n"
-        "\n"
-        "Exit status: 0 after the farewell, 130 after *Break*, 131 after Ctrl-\\, 1 after\n"
-        "an error message or when a file cannot be written, 2 for bad usage or when the\n"
-        "game cannot start (no terminal: use --headless; a file that cannot be read or\n"
-        "created; a malformed script or record), 3 when a replayed record parts from the\n"
-        "game it recorded, 128 plus its number after a signal. A replay ends with 0 at\n"
-        "the end of its record or after q or Esc, with 130 after Ctrl-C, and otherwise\n"
-        "as the recorded game ended. More in zumidox(6).\n";
-    return text;
+    return "Usage: zumidox [--mono | --colour] [--mute] [--volume=N] [--wav=FILE]\n"
+           "               [--record=FILE] [--no-blink] [--focus-pause] [--no-history]\n"
+           "       zumidox --replay=FILE|last|N [--replay-speed=X] [--cast=FILE] [--mute]\n"
+           "               [--volume=N] [--wav=FILE] [--no-blink] [--focus-pause]\n"
+           "       zumidox --history\n"
+           "       zumidox --watch [last|N|FILE]\n"
+           "       zumidox --check FILE...\n"
+           "       zumidox --headless --script=FILE [--wav=FILE] [--cast=FILE]\n"
+           "       zumidox --help | --version\n"
+           "\n"
+           "Steer the face through the maze and eat its 468 dots while four ghosts hunt\n"
+           "you; a blinking pill makes them edible for a while. Three lives. Needs a\n"
+           "terminal of 80x25 in a UTF-8 locale; 80x24 and 80x23 work too.\n"
+           "\n"
+           "Keys: the arrows steer, 1 2 3 choose the speed, y n answer \"Play again???\",\n"
+           "Space or Enter skips the title, p pauses, q or Esc opens the pause (q again\n"
+           "quits), Ctrl-Z suspends, Ctrl-C is the break key, Ctrl-\\ quits at once.\n"
+           "\n"
+           "Exit status: 0 after the farewell or a quit, 1 after an error, 2 for bad usage\n"
+           "or a game that cannot start, 3 when a record parts from its game, 130 after\n"
+           "*Break*, 128 plus its number after a signal.\n"
+           "\n"
+           "A value goes after \"=\" or as the next word. What each option does, the keys,\n"
+           "the files and more: man zumidox (zumidox(6)).\n";
+}
+
+std::vector<std::string> option_names() {
+    std::vector<std::string> names;
+    for (const OptionRule& rule : rules)
+        if (!rule.alias) names.emplace_back(rule.name);
+    return names;
 }
 
 Options parse_options(const std::vector<std::string>& args) {

@@ -39,6 +39,9 @@ struct UsageError {
 // Options as GNU programs take them: --name VALUE or --name=VALUE, an unambiguous prefix of a
 // name, -h, and "--" to end them. The program takes no other arguments.
 Options parse_options(const std::vector<std::string>& args);
+// --help: the ways to call the program, in 25 rows.
 std::string usage_text();
+// The options' names, each once (not the other names some have).
+std::vector<std::string> option_names();
 
 }  // namespace zumi

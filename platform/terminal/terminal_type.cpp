@@ -32,12 +32,18 @@ bool places_cursor() {
     return cup != nullptr && cup != reinterpret_cast<char*>(-1);
 }
 
+namespace {
+// Most terminals of today understand this one.
+constexpr const char* suggestion = ";\ntry TERM=xterm-256color, or the type of the terminal in use";
+}  // namespace
+
 TerminalError unknown_terminal_type() {
-    return TerminalError("cannot drive a terminal of type " + term_word() + " (TERM)");
+    return TerminalError("cannot drive a terminal of type " + term_word() + " (TERM)" + suggestion);
 }
 
 TerminalError no_cursor_addressing() {
-    return TerminalError("the terminal type " + term_word() + " cannot place the cursor, which the game needs");
+    return TerminalError("the terminal type " + term_word() + " cannot place the cursor as the game needs" +
+                         suggestion);
 }
 
 }  // namespace zumi

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <set>
 #include <sstream>
 
 namespace zumi {
@@ -93,12 +97,41 @@ TEST(Options, RefusalsSayWhatIsWrongInOneLine) {
     }
 }
 
-TEST(Options, TheHelpFitsA79ColumnTerminalAndShowsEveryValueForm) {
+TEST(Options, TheHelpFitsAn80x25TerminalAndShowsEveryValueForm) {
     std::istringstream help(usage_text());
-    for (std::string line; std::getline(help, line);) EXPECT_LE(line.size(), 79u) << line;
+    int rows = 0;
+    for (std::string line; std::getline(help, line); ++rows) EXPECT_LE(line.size(), 79u) << line;
+    EXPECT_LE(rows, 25);
     for (const char* shown : {"--volume=N", "--wav=FILE", "--record=FILE", "--replay=FILE", "--script=FILE", "--mono",
                               "--colour", "--mute", "--headless", "--version"})
         EXPECT_NE(usage_text().find(shown), std::string::npos) << shown;
+}
+
+// The options named in a text: every "--name" in it.
+std::set<std::string> options_named(const std::string& text) {
+    std::set<std::string> names;
+    static const std::regex option("--([a-z][a-z-]*)");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), option); m != std::sregex_iterator(); ++m)
+        names.insert((*m)[1]);
+    return names;
+}
+
+TEST(Options, TheHelpsUsageAndTheManPagesSynopsisNameEveryOption) {
+    const std::vector<std::string> names = option_names();
+    const std::set<std::string> every(names.begin(), names.end());
+
+    const std::string help = usage_text();
+    EXPECT_EQ(options_named(help.substr(0, help.find("\n\n"))), every) << help;
+
+    std::ifstream page(ZUMIDOX_MAN_PAGE);
+    ASSERT_TRUE(page) << "cannot read " << ZUMIDOX_MAN_PAGE;
+    const std::string text((std::istreambuf_iterator<char>(page)), std::istreambuf_iterator<char>());
+    const std::size_t from = text.find(".SH SYNOPSIS");
+    const std::size_t to = text.find(".SH", from + 1);
+    ASSERT_NE(from, std::string::npos);
+    // In the page's source a dash is "\-".
+    const std::string synopsis = std::regex_replace(text.substr(from, to - from), std::regex(R"(\\-)"), "-");
+    EXPECT_EQ(options_named(synopsis), every) << synopsis;
 }
 
 }  // namespace
