@@ -114,7 +114,7 @@ wav_at_limit() { [ -e w ] && [ "$(size w)" -ge 102400 ]; }
 # the screen | after (in $d)
 # (The game starts in $d, so that the messages name short paths.)
 terminal_cases=(
-"an unknown TERM keeps the files | echo r > r; echo w > w; cp r r0; cp w w0 | TERM=no-such -- --mute --record r --wav w | : | 2 | ^zumidox: cannot drive a terminal of type \"no-such\" \(TERM\)$ | same r r0 && same w w0"
+"an unknown TERM keeps the files | echo r > r; echo w > w; cp r r0; cp w w0 | TERM=no-such -- --mute --record r --wav w | : | 2 | ^zumidox: cannot drive a terminal of type \"no-such\" \(TERM\); try TERM=xterm-256color | same r r0 && same w w0"
 "a record that cannot be made keeps the WAV | echo w > w; cp w w0 | -- --mute --wav w --record nodir/r | : | 2 | ^zumidox: cannot create nodir/r: No such file or directory$ | same w w0"
 "a record that takes no writes | : | -- --mute --record /dev/full | : | 2 | ^zumidox: cannot write /dev/full: No space left on device$ | true"
 "the record as the WAV | echo r > r; cp r r0 | -- --mute --record r --wav ./r | : | 2 | ^zumidox: --wav \"./r\" and --record \"r\" are the same file$ | same r r0"
