@@ -52,7 +52,7 @@ expect_terminal_restored
     || fail "q at the pause left: $(left_on_screen)"
 
 # A larger terminal shows the keys below the screen, centred under it.
-play 100 30
+play 100 30 --no-blink  # "Play again???" stands still to be read
 hint=$(pane | sed -n "$((top + 26))p")
 [[ $hint =~ ^\ +arrow\ keys\ steer\ +p\ pause\ +q\ quit\ +Ctrl-Z\ suspend$ ]] \
     || fail "no line of hints below the screen: '$hint'"
