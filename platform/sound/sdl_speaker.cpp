@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/live/real_clock.h"
+#include "platform/live/signals_elsewhere.h"
 #include "platform/sound/sdl_library.h"
 
 namespace zumi {
@@ -168,6 +169,7 @@ void SdlSpeaker::close_device() {
 }
 
 void SdlSpeaker::keep() {
+    leave_signals_to_the_game();  // before SDL starts its own threads from this one
     std::string why;
     bool inited = false, open = false;
     live_.prepare();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -26,10 +27,13 @@ namespace {
 
 // Signal handlers can only reach file-level state: what they need lives here.
 int wake_pipe[2] = {-1, -1};
-volatile std::sig_atomic_t resized = 0;
-volatile std::sig_atomic_t stop_requested = 0;
-volatile std::sig_atomic_t suspend_requested = 0;
-volatile std::sig_atomic_t continued = 0;
+// Lock-free atomics: a handler may run on any thread that leaves the signal unblocked, and the
+// game's thread reads them.
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+std::atomic<bool> resized{false};
+std::atomic<int> stop_requested{0};
+std::atomic<bool> suspend_requested{false};
+std::atomic<bool> continued{false};
 bool focus_reported = false;
 bool hung_up = false;
 SCREEN* session_screen = nullptr;
@@ -67,10 +71,13 @@ std::vector<int> ending_signals() {
 // resizes at its next look, on its own thread, with no ncurses call made in the handler.
 void on_signal(int sig) {
     const int saved_errno = errno;
-    if (sig == SIGWINCH) resized = 1;
-    else if (sig == SIGTSTP) suspend_requested = 1;
-    else if (sig == SIGCONT) continued = 1;
-    else if (stop_requested == 0) stop_requested = sig;
+    if (sig == SIGWINCH) resized = true;
+    else if (sig == SIGTSTP) suspend_requested = true;
+    else if (sig == SIGCONT) continued = true;
+    else {
+        int none = 0;
+        stop_requested.compare_exchange_strong(none, sig);  // the first one counts
+    }
     const char byte = 0;
     [[maybe_unused]] const ssize_t written = write(wake_pipe[1], &byte, 1);  // a full pipe wakes anyway
     errno = saved_errno;
@@ -157,10 +164,10 @@ TerminalSession::TerminalSession(bool focus_reports) {
         throw TerminalError(std::string("cannot read the terminal's modes: ") + std::strerror(errno));
     if (pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0)
         throw TerminalError(std::string("cannot make a pipe: ") + std::strerror(errno));
-    resized = 0;
+    resized = false;
     stop_requested = 0;
-    suspend_requested = 0;
-    continued = 0;
+    suspend_requested = false;
+    continued = false;
     hung_up = false;
     focus_reported = focus_reports;
     // Before ncurses starts, so that it leaves these signals to us.
@@ -243,11 +250,13 @@ void TerminalSession::wait(std::optional<clock::time_point> deadline) {
     }
 }
 
-int TerminalSession::stop_signal() const { return stop_requested != 0 ? stop_requested : hung_up ? SIGHUP : 0; }
+int TerminalSession::stop_signal() const {
+    const int sig = stop_requested;
+    return sig != 0 ? sig : hung_up ? SIGHUP : 0;
+}
 
 bool TerminalSession::take_resize() {
-    if (resized == 0) return false;
-    resized = 0;
+    if (!resized.exchange(false)) return false;
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
         resizeterm(size.ws_row, size.ws_col);
@@ -255,14 +264,11 @@ bool TerminalSession::take_resize() {
 }
 
 bool TerminalSession::take_suspend_request() {
-    if (suspend_requested == 0) return false;
-    suspend_requested = 0;
-    return true;
+    return suspend_requested.exchange(false);
 }
 
 bool TerminalSession::take_continued() {
-    if (continued == 0) return false;
-    continued = 0;
+    if (!continued.exchange(false)) return false;
     // A shell may have set its own modes while the process stood still.
     reset_prog_mode();
     report_focus(true);
@@ -283,10 +289,13 @@ void TerminalSession::suspend() {
     struct sigaction own {};
     sigaction(SIGTSTP, nullptr, &own);
     signal(SIGTSTP, SIG_DFL);
-    std::raise(SIGTSTP);
+    // The whole process group stops, as the terminal's own Ctrl-Z would stop it: a script
+    // that started the game stops with it, and the shell that waits for the script sees a
+    // stopped job instead of waiting for ever.
+    kill(0, SIGTSTP);
     // Continued.
     sigaction(SIGTSTP, &own, nullptr);
-    continued = 0;
+    continued = false;
     quiet_stderr();
     reset_prog_mode();
     report_focus(true);

@@ -52,6 +52,25 @@ start_game() {
     top=$(( (height - 25) / 2 )) left=$(( (width - 80) / 2 ))
 }
 
+# start_shell: a fresh pane with an interactive shell that has job control, at a prompt.
+start_shell() {
+    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "$pane_stays"
+    tmux_ kill-session -t game 2>/dev/null || true
+    tmux_ new-session -d -s game -x 80 -y 25 \
+        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
+    top=0 left=0
+    wait_until "$default_wait" "the prompt" at_prompt
+}
+# type_line TEXT: a command line for the shell.
+type_line() { tmux_ send-keys -t game -l "$1"; tmux_ send-keys -t game Enter; }
+at_prompt() { [ "$(pane | sed '/^$/d' | tail -n 1)" = '$' ]; }
+# The shell's word on how the game ended (after a stop the shell has its own).
+expect_shell_end() {
+    wait_until "$default_wait" "the prompt" at_prompt
+    type_line 'echo "[exit $?]"'
+    expect_end "$1"
+}
+
 pane() { tmux_ capture-pane -p -t game "$@"; }
 # Row r (1 to 25) of the game's screen, as text or (with -e) with its colours.
 game_row() {

@@ -1,29 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Ctrl-Z hands the terminal back to the shell that started the game, in the modes it had, and
-# stops the game; fg brings it back where it stood. Neither a suspension nor a SIGSTOP from
-# outside makes the game jump ahead, and a game recorded with pauses and a suspension plays
-# again headless with every check of its record passing.
+# stops the game (and a script that started it); fg brings it back where it stood. Neither a
+# suspension nor a SIGSTOP from outside makes the game jump ahead, and a game recorded with
+# pauses and a suspension plays again headless with every check of its record passing.
 source "$(dirname "$0")/lib.sh"
-
-# start_shell: a fresh pane with an interactive shell that has job control, at a prompt.
-start_shell() {
-    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "$pane_stays"
-    tmux_ kill-session -t game 2>/dev/null || true
-    tmux_ new-session -d -s game -x 80 -y 25 \
-        "env LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=tmux-256color PS1='$ ' bash --norc --noprofile -i"
-    top=0 left=0
-    wait_until "$default_wait" "the prompt" at_prompt
-}
-# type_line TEXT: a command line for the shell.
-type_line() { tmux_ send-keys -t game -l "$1"; tmux_ send-keys -t game Enter; }
-at_prompt() { [ "$(pane | sed '/^$/d' | tail -n 1)" = '$' ]; }
-# The shell's word on how the game ended (after a stop the shell has its own).
-expect_shell_end() {
-    wait_until "$default_wait" "the prompt" at_prompt
-    type_line 'echo "[exit $?]"'
-    expect_end "$1"
-}
 
 # The face on row 19 steps left every 173 ms at the slow speed: its column before and after a
 # stop differs by one step (two columns) at most where no time is lost.
@@ -124,4 +105,18 @@ status=0
 [ $status = 130 ] || fail "the record played headless with status $status: $(tail -n 1 "$work/trace")"
 [[ "$(tail -n 1 "$work/trace")" =~ ^END\ [0-9]+\ break$ ]] || fail "the record's run ended: $(tail -n 1 "$work/trace")"
 [ "$(grep -c ' expect ' "$work/game.rec")" -gt 10 ] || fail "the record holds few checks"
+# Ctrl-Z of a game started by a script: the whole job stops, the script with it, and the
+# shell's prompt comes back; fg brings both back, and the script goes on once the game ends.
+start_shell
+type_line "sh -c '$program --mute; echo \"[game \$?]\"'"
+wait_for 'Choose speed of game:'
+tmux_ send-keys -t game C-z
+wait_until "$default_wait" "the prompt after Ctrl-Z under sh -c" at_prompt
+pane | grep -q 'Stopped' || fail "the shell does not tell the script stopped with the game"
+type_line fg
+wait_for 'Choose speed of game:'
+tmux_ send-keys -t game q
+wait_for Paused
+tmux_ send-keys -t game q
+wait_for '^\[game 0\]$'
 echo "suspend: ok"
