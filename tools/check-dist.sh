@@ -33,14 +33,7 @@ tree=$work/$name
 cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1 &&
   cmake --build "$tree/build" -j4 >>"$work/build.log" 2>&1 ||
   { tail -30 "$work/build.log" >&2; fail "the unpacked tarball does not build"; }
-# The quick tests; before the tree labels them, its unit and corpus tests.
-if ctest --test-dir "$tree/build" -N -L quick | grep -q '_tests\.'; then
-  selection=(-L quick)
-else
-  selection=(-R '_tests\.|^corpus\.|^licence_lines$|^version$')
-  echo "check-dist: no unit test is labelled quick: running the unit and corpus tests"
-fi
-ctest --test-dir "$tree/build" -j4 "${selection[@]}" >"$work/ctest.log" 2>&1 ||
+ctest --test-dir "$tree/build" -j4 -L quick >"$work/ctest.log" 2>&1 ||
   { grep -A3 -E 'Failed|\*\*\*' "$work/ctest.log" | tail -40 >&2; fail "the unpacked tarball fails its quick tests"; }
 grep 'tests passed' "$work/ctest.log"
 echo "check-dist: all passed"
