@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "platform/sound/speaker_devices.h"
 #include "platform/sound/wav_writer.h"
 #include "platform/sound/square_synth.h"
+#include "tests/platform/speakers/game_run.h"
 #include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
@@ -183,6 +185,92 @@ TEST(SdlSpeaker, SleepsInSilenceAndWakesForAToneWhole) {
     EXPECT_NEAR(heard, expected, expected * 0.006 + 2) << "the tone is not heard whole";
     EXPECT_EQ(edges.front().from, 0);
     EXPECT_EQ(edges.back().to, 0);
+}
+
+// A replay watched at half speed, through SDL's file driver: the won game's first seconds of
+// sound (its title's tunes), each call a moment before its tick. Every tone of the WAV is in
+// the stream, in order, at its pitch within a cent and twice its length within 2 ms; a tone
+// that follows another without a rest starts where the doubled spacing puts it, within 2 ms;
+// a rest may be shorter (the file driver runs slow, and the stream catches up in the rests),
+// never longer. The figures are printed.
+TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
+    std::ifstream in(ZUMIDOX_CORPUS "/won-medium-colour.script");
+    const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(script.empty());
+    struct Log final : Speaker {
+        struct Call {
+            Tick at;
+            std::uint16_t units, hz;
+            bool stop;
+        };
+        std::vector<Call> calls;
+        void play(Tick start, std::uint16_t u, std::uint16_t hz) override { calls.push_back({start, u, hz, false}); }
+        void stop(Tick at) override { calls.push_back({at, 0, 0, true}); }
+    } log;
+    testing::run_game(script, log);
+    const Tick lead = ticks_per_second / 5, span = ticks_per_second * 4;
+
+    const auto raw = testing::temp_path("slow.raw"), wav = testing::temp_path("slow.wav");
+    ::setenv("SDL_AUDIODRIVER", "disk", 1);
+    ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
+    RealClock clock;
+    clock.set_rate(0.5);
+    SdlSpeaker device(clock, 70, sdl_library_name);
+    device.speed_changed();
+    ASSERT_EQ(device.why_not(), "");
+    WavSpeaker file(wav, 70);
+    const auto reach = [&](Tick t) { std::this_thread::sleep_until(clock.wall_time(t)); };
+    for (const Log::Call& c : log.calls) {
+        if (c.at >= span) break;
+        const Tick at = c.at + lead;
+        reach(at - ticks_per_second / 20);
+        if (c.stop) {
+            device.stop(at);
+            file.stop(at);
+        } else {
+            device.play(at, c.units, c.hz);
+            file.play(at, c.units, c.hz);
+        }
+    }
+    const Tick end = span + lead;
+    reach(end);
+    device.finish(end);
+    EXPECT_EQ(file.finish(end), "");
+
+    const auto tones = [](const std::vector<std::int16_t>& s) {
+        std::vector<testing::Stretch> out;
+        for (const testing::Stretch& t : testing::find_stretches(
+                 testing::find_edges(testing::without_dc_blocker(s), square_amplitude(70)), static_cast<double>(s.size())))
+            if (t.tone && t.half_period > 0 && t.end - t.start >= sample_rate / 100) out.push_back(t);
+        return out;
+    };
+    const auto want = tones(testing::read_wav(wav).samples), got = tones(testing::read_raw(raw));
+    ASSERT_GT(want.size(), 10u);
+    ASSERT_EQ(got.size(), want.size());
+    double worst_cents = 0, worst_length = 0, worst_onset = 0, taken_up = 0;
+    const double ms = sample_rate / 1000.0;
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(::testing::Message() << "tone " << i << " at " << want[i].start / ms << " ms of the WAV");
+        const double cents = std::abs(1200 * std::log2(got[i].half_period / want[i].half_period));
+        const double length = std::abs((got[i].end - got[i].start) - 2 * (want[i].end - want[i].start)) / ms;
+        worst_cents = std::max(worst_cents, cents);
+        worst_length = std::max(worst_length, length);
+        EXPECT_LE(cents, 1);
+        EXPECT_LE(length, 2);
+        if (i == 0) continue;
+        const double rest = want[i].start - want[i - 1].end, heard_rest = got[i].start - got[i - 1].end;
+        if (rest < ms) {
+            const double onset = std::abs((got[i].start - got[i - 1].start) - 2 * (want[i].start - want[i - 1].start)) / ms;
+            worst_onset = std::max(worst_onset, onset);
+            EXPECT_LE(onset, 2);
+        } else {
+            EXPECT_LE(heard_rest, 2 * rest + 2 * ms);
+            taken_up += std::max(0.0, 2 * rest - heard_rest) / ms;
+        }
+    }
+    std::printf("half speed, %zu tones: pitch within %.2f cents, lengths within %.2f ms, onsets after a tone "
+                "within %.2f ms; %.0f ms taken up in the rests\n",
+                want.size(), worst_cents, worst_length, worst_onset, taken_up);
 }
 
 std::string stderr_of(const std::function<void()>& run) {

@@ -11,18 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/flow.h"
-#include "game/state/game.h"
-#include "platform/headless/headless.h"
 #include "platform/live/real_clock.h"
-#include "platform/records/script.h"
 #include "platform/sound/speaker_devices.h"
 #include "platform/sound/square_synth.h"
+#include "tests/platform/speakers/game_run.h"
 #include "tests/platform/speakers/square_signal.h"
 
 namespace zumi {
 namespace {
 
+using testing::GameRun;
+using testing::run_game;
 using testing::temp_path;
 
 // The break key cuts the title tune short and later ends the game; then three lives lost.
@@ -32,44 +31,6 @@ const char* const break_script =
 const char* const lives_script =
     "at q1 press 2\nat p2 press left\nat p20 press up\nat p26 press right\nat p40 press down\nat q2 press "
     "n\n";
-
-// Passes every call on, and keeps the entries as they stand after each.
-class Recorder final : public Speaker {
-public:
-    explicit Recorder(Speaker& next) : next_(next) {}
-    void play(Tick start, std::uint16_t units, std::uint16_t hz) override {
-        played.push_back({start, start + Tick{units} * ticks_per_unit, hz});
-        next_.play(start, units, hz);
-    }
-    void stop(Tick at) override {
-        stops.push_back(at);
-        for (ToneEntry& e : played) e.end = std::min(e.end, std::max(e.start, at));
-        next_.stop(at);
-    }
-    std::vector<ToneEntry> played;
-    std::vector<Tick> stops;
-
-private:
-    Speaker& next_;
-};
-
-struct GameRun {
-    std::string trace;
-    std::vector<ToneEntry> played;
-    std::vector<Tick> stops;
-};
-
-GameRun run_game(const std::string& script_text, Speaker& speaker) {
-    std::istringstream in(script_text);
-    const Script script = parse_script(in, "run.script");
-    std::ostringstream trace;
-    HeadlessMachine machine(script, trace);
-    Recorder recorder(speaker);
-    Game game(machine, machine, recorder, script.display, script.limit, script.start_hundredths);
-    machine.attach(game.screen);
-    run_program(game);
-    return {trace.str(), recorder.played, recorder.stops};
-}
 
 std::string write_script(const std::string& name, const std::string& text) {
     const auto path = temp_path(name);
