@@ -14,7 +14,7 @@ constexpr std::int64_t stall = sample_rate / 10;
 constexpr std::int64_t silence_catch_up = sample_rate / 250;
 // How far behind the clock a reopened device may start, to play a sound whole.
 constexpr std::int64_t most_owed = sample_rate / 4;
-constexpr double most_rate_change = 0.0005;  // 0.87 cent
+constexpr double most_rate_change = 0.0003;  // half a cent
 // A lag this far off the latency steers the rate by all of most_rate_change.
 constexpr double full_steer_error = static_cast<double>(sample_rate) / 200;
 // Blocks over which the lag is averaged, so that the jitter of the device's calls does not

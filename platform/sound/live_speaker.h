@@ -3,7 +3,7 @@
 // The speaker of a real-time device. The game's calls go through a lock-free ring to the
 // device's thread, which renders the timeline a fixed latency behind the clock. The stream
 // follows the device's own clock: how far it lags the game's clock steers the rate at which
-// it reads the timeline, within a twentieth of a percent (under a cent of pitch), so no
+// it reads the timeline, within 0.03% (half a cent of pitch), so no
 // sample is dropped or repeated. A device further off than that (SDL's own drivers keep no
 // time) is caught up with, or waited for, in the silences, where nothing sounds to be
 // dropped. Only a device that stalls lets the stream fall so far behind that it must skip a

@@ -179,13 +179,13 @@ TEST(LiveSpeaker, PausedClockFadesTheStreamOutAndInWhereItStopped) {
     EXPECT_NEAR(static_cast<double>(sign_changes(heard)), flips, 2);
 }
 
-// The device's clock and the game's part, both ways: by 0.03%, more than a sound card's,
-// which the rate takes up (it moves the pitch by less than a cent); and by 2%, like SDL's own
+// The device's clock and the game's part, both ways: by 0.02%, more than a sound card's,
+// which the rate takes up (it moves the pitch by half a cent at most); and by 2%, like SDL's own
 // drivers, beyond the rate's reach: a slow device skips (the tones here leave no silence to
 // catch up in), a fast one runs out and holds. Either way no sample step is larger than the
 // square's own edge.
 TEST(LiveSpeaker, DriftOfTheDevicesClockIsTakenUpByTheRate) {
-    for (const double drift : {0.0003, -0.0003, 0.02, -0.02}) {
+    for (const double drift : {0.0002, -0.0002, 0.02, -0.02}) {
         SCOPED_TRACE(drift);
         LiveSpeaker live(70, block);
         constexpr std::size_t fills = 3000;
@@ -204,8 +204,8 @@ TEST(LiveSpeaker, DriftOfTheDevicesClockIsTakenUpByTheRate) {
         }
         const auto heard = run_device(live, clock, calls);
         const StreamRecord& r = live.record();
-        EXPECT_GE(r.lowest_rate, 0.9995);
-        EXPECT_LE(r.highest_rate, 1.0005);
+        EXPECT_GE(r.lowest_rate, 0.9997);
+        EXPECT_LE(r.highest_rate, 1.0003);
         // A stream read off the timeline's rate meets the edges at other fractions of a sample,
         // where their steps differ a little: the bound is the largest over such fractions.
         int bound = 0;
@@ -220,7 +220,7 @@ TEST(LiveSpeaker, DriftOfTheDevicesClockIsTakenUpByTheRate) {
             continue;
         }
         EXPECT_EQ(r.skips + r.silent_skips + r.holds + r.late_calls, 0);
-        EXPECT_NEAR(drift > 0 ? r.highest_rate : r.lowest_rate, 1 + drift, 0.0002);
+        EXPECT_NEAR(drift > 0 ? r.highest_rate : r.lowest_rate, 1 + drift, 0.0001);
         // Every tone, in order, at its pitch moved by the rate: nothing dropped or repeated.
         const auto stretches =
             testing::find_stretches(testing::find_edges(testing::without_dc_blocker(heard), square_amplitude(70)),
@@ -327,8 +327,9 @@ TEST(LiveSpeaker, HalfSpeedDoublesEveryToneAndKeepsItsPitch) {
         SCOPED_TRACE(::testing::Message() << "tone " << i);
         EXPECT_NEAR(got[i].start, want[i].start, sample_rate * 2 / 1000);
         EXPECT_NEAR(got[i].end - got[i].start, want[i].end - want[i].start, 2);
-        if (want[i].half_period > 0)
+        if (want[i].half_period > 0) {
             EXPECT_NEAR(1200 * std::log2(got[i].half_period / want[i].half_period), 0, 1);  // cents
+        }
     }
     EXPECT_LE(testing::largest_step(heard), testing::largest_step(expected));
 }

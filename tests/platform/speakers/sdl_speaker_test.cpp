@@ -187,8 +187,46 @@ TEST(SdlSpeaker, SleepsInSilenceAndWakesForAToneWhole) {
     EXPECT_EQ(edges.back().to, 0);
 }
 
+// The sounds of a stream, each from its first loud sample to its last, with a millisecond
+// of quiet (48 samples) or more between them, and its half period: the square crosses zero
+// at each flip, and the median of its whole periods is immune to a flip missed or doubled.
+// Only sounds of 10 ms or more.
+struct Sound {
+    double start, end, half;
+};
+std::vector<Sound> sounds_of(const std::vector<std::int16_t>& stream) {
+    const float loud = square_amplitude(70) / 2;
+    std::vector<Sound> sounds;
+    std::vector<double> crossings;
+    std::optional<std::size_t> from, last_loud;
+    const auto close = [&] {
+        while (!crossings.empty() && crossings.back() > static_cast<double>(*last_loud)) crossings.pop_back();
+        if (*last_loud - *from >= static_cast<std::size_t>(sample_rate / 100) && crossings.size() >= 3) {
+            std::vector<double> periods;
+            for (std::size_t k = 2; k < crossings.size(); ++k) periods.push_back(crossings[k] - crossings[k - 2]);
+            std::nth_element(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2), periods.end());
+            sounds.push_back({static_cast<double>(*from), static_cast<double>(*last_loud), periods[periods.size() / 2] / 2});
+        }
+        from.reset();
+        crossings.clear();
+    };
+    for (std::size_t i = 1; i < stream.size(); ++i) {
+        const double a = stream[i - 1], b = stream[i];
+        if (std::abs(b) >= loud) {
+            if (from && *last_loud + 48 < i) close();
+            if (!from) from = i;
+            last_loud = i;
+        }
+        // A flip crosses zero in a swing of the square's size; the quiet's own wobble does not.
+        if (from && std::abs(a - b) > loud / 2 && ((a > 0 && b <= 0) || (a < 0 && b >= 0)))
+            crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
+    }
+    if (from) close();
+    return sounds;
+}
+
 // A replay watched at half speed, through SDL's file driver: the won game's first seconds of
-// sound (its title's tunes), each call a moment before its tick. Every tone of the WAV is in
+// sound (its title's tunes, up to a long rest), each call a moment before its tick. Every tone of the WAV is in
 // the stream, in order, at its pitch within a cent and twice its length within 2 ms; a tone
 // that follows another without a rest starts where the doubled spacing puts it, within 2 ms;
 // a rest may be shorter (the file driver runs slow, and the stream catches up in the rests),
@@ -207,8 +245,17 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
         void play(Tick start, std::uint16_t u, std::uint16_t hz) override { calls.push_back({start, u, hz, false}); }
         void stop(Tick at) override { calls.push_back({at, 0, 0, true}); }
     } log;
-    testing::run_game(script, log);
-    const Tick lead = ticks_per_second / 5, span = ticks_per_second * 4;
+    const testing::GameRun run = testing::run_game(script, log);
+    // From the first sound up to the first rest that, doubled, would let the device sleep; at
+    // most 4 s. The stream starts 0.2 s before it.
+    ASSERT_FALSE(run.played.empty());
+    const Tick first = run.played.front().start, lead = ticks_per_second / 5;
+    Tick span = first + ticks_per_second * 4;
+    for (std::size_t i = 1; i < run.played.size(); ++i)
+        if (run.played[i].start > run.played[i - 1].end + ticks_per_second * 2 / 5) {
+            span = std::min(span, run.played[i - 1].end);
+            break;
+        }
 
     const auto raw = testing::temp_path("slow.raw"), wav = testing::temp_path("slow.wav");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
@@ -220,9 +267,11 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
     ASSERT_EQ(device.why_not(), "");
     WavSpeaker file(wav, 70);
     const auto reach = [&](Tick t) { std::this_thread::sleep_until(clock.wall_time(t)); };
+    Tick end = 0;  // after the last tone played, so that the end cuts none
     for (const Log::Call& c : log.calls) {
+        if (c.at < first) continue;
         if (c.at >= span) break;
-        const Tick at = c.at + lead;
+        const Tick at = c.at - first + lead;
         reach(at - ticks_per_second / 20);
         if (c.stop) {
             device.stop(at);
@@ -230,28 +279,21 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
         } else {
             device.play(at, c.units, c.hz);
             file.play(at, c.units, c.hz);
+            end = std::max(end, at + Tick{c.units} * ticks_per_unit + ticks_per_second / 10);
         }
     }
-    const Tick end = span + lead;
     reach(end);
     device.finish(end);
     EXPECT_EQ(file.finish(end), "");
 
-    const auto tones = [](const std::vector<std::int16_t>& s) {
-        std::vector<testing::Stretch> out;
-        for (const testing::Stretch& t : testing::find_stretches(
-                 testing::find_edges(testing::without_dc_blocker(s), square_amplitude(70)), static_cast<double>(s.size())))
-            if (t.tone && t.half_period > 0 && t.end - t.start >= sample_rate / 100) out.push_back(t);
-        return out;
-    };
-    const auto want = tones(testing::read_wav(wav).samples), got = tones(testing::read_raw(raw));
+    const auto want = sounds_of(testing::read_wav(wav).samples), got = sounds_of(testing::read_raw(raw));
     ASSERT_GT(want.size(), 10u);
     ASSERT_EQ(got.size(), want.size());
     double worst_cents = 0, worst_length = 0, worst_onset = 0, taken_up = 0;
     const double ms = sample_rate / 1000.0;
     for (std::size_t i = 0; i < want.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "tone " << i << " at " << want[i].start / ms << " ms of the WAV");
-        const double cents = std::abs(1200 * std::log2(got[i].half_period / want[i].half_period));
+        const double cents = std::abs(1200 * std::log2(got[i].half / want[i].half));
         const double length = std::abs((got[i].end - got[i].start) - 2 * (want[i].end - want[i].start)) / ms;
         worst_cents = std::max(worst_cents, cents);
         worst_length = std::max(worst_length, length);
