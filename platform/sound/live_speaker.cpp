@@ -240,7 +240,10 @@ void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
         ++record_.silent_skips;
     }
     // A device that runs fast is waited for in a silence: the cone settles, the place stays.
-    if (lag() < static_cast<double>(latency_ - silence_catch_up) &&
+    // A clock that stands is not waited for: the stream fades out and holds, as in a tone.
+    const bool clock_moves = clock > last_clock_;
+    last_clock_ = clock;
+    if (clock_moves && lag() < static_cast<double>(latency_ - silence_catch_up) &&
         track_.silent(place_.whole - 1, place_.whole + static_cast<std::int64_t>(out.size()) + 1)) {
         for (std::int16_t& s : out) s = pcm_sample(cone_.pass(0) * amplitude_);
         ++record_.silent_waits;

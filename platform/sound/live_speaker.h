@@ -120,6 +120,7 @@ private:
     bool leaving_ = false;  // a jump began: fade out
     std::optional<Tick> landing_;  // where a jump lands, once it has faded out
     Tick last_now_ = 0;     // the clock at the last fill
+    std::int64_t last_clock_ = 0;  // the clock's sample at the last block
     DcBlocker cone_;
     State state_ = State::holding;
     bool started_ = false;
