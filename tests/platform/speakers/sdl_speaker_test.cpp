@@ -247,9 +247,9 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
     } log;
     const testing::GameRun run = testing::run_game(script, log);
     // From the first sound up to the first rest that, doubled, would let the device sleep; at
-    // most 4 s. The stream starts 0.2 s before it.
+    // most 4 s.
     ASSERT_FALSE(run.played.empty());
-    const Tick first = run.played.front().start, lead = ticks_per_second / 5;
+    const Tick first = run.played.front().start;
     Tick span = first + ticks_per_second * 4;
     for (std::size_t i = 1; i < run.played.size(); ++i)
         if (run.played[i].start > run.played[i - 1].end + ticks_per_second * 2 / 5) {
@@ -265,6 +265,8 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
     SdlSpeaker device(clock, 70, sdl_library_name);
     device.speed_changed();
     ASSERT_EQ(device.why_not(), "");
+    // The sound starts 0.2 s after the device is open, however long it took to open.
+    const Tick lead = clock.tick_now() + ticks_per_second / 5;
     WavSpeaker file(wav, 70);
     const auto reach = [&](Tick t) { std::this_thread::sleep_until(clock.wall_time(t)); };
     Tick end = 0;  // after the last tone played, so that the end cuts none
@@ -279,7 +281,7 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
         } else {
             device.play(at, c.units, c.hz);
             file.play(at, c.units, c.hz);
-            end = std::max(end, at + Tick{c.units} * ticks_per_unit + ticks_per_second / 10);
+            end = std::max(end, at + Tick{c.units} * ticks_per_unit + ticks_per_second / 5);
         }
     }
     reach(end);
