@@ -232,12 +232,20 @@ void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
         return render(out, [&](std::size_t k) { return fade_in_gain(static_cast<double>(k) / fade); });
     }
     if (lag() > static_cast<double>(latency_ + owed_ + stall)) return skip_to(clock - latency_, out);
-    if (lag() > static_cast<double>(latency_ + silence_catch_up) &&
-        track_.silent(place_.whole - 1, clock - latency_ + static_cast<std::int64_t>(out.size()) + 1)) {
-        place_ = {clock - latency_, 0};
-        mean_error_ = 0;
-        owed_ = 0;
-        ++record_.silent_skips;
+    // Caught up in a silence: as far as the clock's place, or to just before the next sound
+    // when the silence is shorter than the lag.
+    const auto n_out = static_cast<std::int64_t>(out.size());
+    if (lag() > static_cast<double>(latency_ + silence_catch_up) && track_.silent(place_.whole - 1, place_.whole + n_out + 1)) {
+        const Tick next = track_.next_sound(tick_of(place_.whole));
+        const std::int64_t before_next =
+            next == ToneTrack::none ? clock : samples_before(next) - edge_reach - n_out - 2;
+        const std::int64_t to = std::min(clock - latency_, before_next);
+        if (to > place_.whole) {
+            place_ = {to, 0};
+            mean_error_ = 0;
+            owed_ = std::max<std::int64_t>(0, std::min(owed_, clock - latency_ - to));
+            ++record_.silent_skips;
+        }
     }
     // A device that runs fast is waited for in a silence: the cone settles, the place stays.
     // A clock that stands is not waited for: the stream fades out and holds, as in a tone.
