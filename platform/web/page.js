@@ -72,9 +72,10 @@ function sayWhatWaits() {
   if (!state.running) {
     say('The game has ended: Enter or New game plays again.');
   } else if (state.paused) {
-    say(`Paused: p goes on, m turns the sound ${muted() ? 'on' : 'off'}, q quits.`);
+    const step = state.replaying ? ` ${replayPosition()}: . steps, ` : ': ';
+    say(`Paused${step}p goes on, m turns the sound ${muted() ? 'on' : 'off'}, q quits.`);
   } else if (state.replaying) {
-    say('Replaying a record: q or Esc ends it, p pauses.');
+    say(`Replaying ${replayPosition()}: - + speed, arrows 10 s, p pauses, q ends.`);
   } else if (state.asking === 'speed') {
     say('Choose the speed: 1 slow, 2 medium, 3 fast.');
   } else if (state.asking === 'replay') {
@@ -83,6 +84,11 @@ function sayWhatWaits() {
     say(touchFirst ? 'Swipe on the screen to steer.' : 'Arrow keys steer, p pauses, Ctrl+M mutes.');
   }
   showTaps();
+}
+
+// Where a replay stands and at what speed: "0:15  x2".
+function replayPosition() {
+  return state.ready ? Module.UTF8ToString(Module._zumidox_replay_position()).replace(/ +paused$/, '') : '';
 }
 
 // ---- settings that stay for the next visit ----
@@ -149,6 +155,7 @@ function frame(now) {
       if (state.firstFrameMs === null) state.firstFrameMs = performance.now();
     }
     if (state.dirty) noteQuestion();
+    if (state.replaying) sayWhatWaits();  // the replay's time goes on
     state.dirty = false;
     state.blinkShown = blinkShown;
   }
@@ -183,7 +190,7 @@ function press(name) {
 // The sound device keeps the game's clock from the page's readings of it.
 function readClock() {
   clockReadAt = performance.now();
-  sound.clock(Module._zumidox_tick(), state.running && !state.paused && !state.hidden ? 1 : 0);
+  sound.clock(Module._zumidox_tick(), state.running && !state.paused && !state.hidden ? Module._zumidox_rate() : 0);
 }
 
 function applyPause() {
@@ -291,6 +298,10 @@ function pageKey(event, letter) {
     toggleMute();
   } else if (state.running && state.paused && letter === 'q') {
     quit();
+  } else if (state.running && state.paused && state.replaying && letter === '.') {
+    press('.');  // a step: the game goes on until the face's next step, then holds again
+    state.paused = false;
+    applyPause();
   } else {
     return false;
   }
@@ -529,7 +540,14 @@ Module.zumidoxWaiting = () => {
   }
 };
 Module.zumidoxWake = () => {};
-Module.zumidoxSound = (kind, a, b, c) => sound.call(kind, a, b, c);
+Module.zumidoxSound = (kind, a, b, c) => {
+  sound.call(kind, a, b, c);
+  if (kind === 'speed' || kind === 'land') clockReadAt = -Infinity;  // read out at the next wait
+};
+Module.zumidoxHeld = () => {
+  state.paused = true;
+  applyPause();
+};
 // Before the game runs, what goes wrong is told as a sentence; the details go to the console.
 Module.printErr = (text) => {
   if (!state.ready) console.warn(text);

@@ -26,7 +26,8 @@ class Sound {
   }
 
   // A call of the game's speaker: 'reset' (a new game), 'play' (start tick, units, hz),
-  // 'stop' (tick).
+  // 'stop' (tick); of a replay's viewer: 'speed' (tick, speed), 'leave', 'land' (tick),
+  // 'hush' (1 or 0).
   call(kind, a, b, c) {
     if (kind === 'reset') this.calls = [];
     this.calls.push([kind, a, b, c]);

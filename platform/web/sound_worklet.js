@@ -3,7 +3,8 @@
 // The speaker's device: the game's live speaker (zumidox_sound.wasm) renders here, in the
 // audio thread, from the entries the page hands over. The game's clock is kept here too, from
 // the page's readings of it carried forward by the device's own samples, so a page too busy
-// to answer for a while leaves the sound as it was queued. The loudness moves in 5 ms ramps.
+// to answer for a while leaves the sound as it was queued. The loudness moves in 5 ms ramps,
+// and so does the hush of a replay watched fast or jumping.
 const ticksPerSecond = 1193180;
 const fadeSamples = sampleRate / 200;
 // A reading of the page's clock this far off the one kept here is taken whole; a nearer one
@@ -50,6 +51,10 @@ class Speaker extends AudioWorkletProcessor {
       if (kind === 'play') p.sound_play(a, b, c);
       else if (kind === 'stop') p.sound_stop(a);
       else if (kind === 'end') p.sound_end(a);
+      else if (kind === 'speed') p.sound_set_speed(a, b);
+      else if (kind === 'leave') p.sound_leave();
+      else if (kind === 'land') p.sound_land(a);
+      else if (kind === 'hush') this.hushed = a !== 0;
       else if (kind === 'reset') this.reset();
     }
     if (data.clock) this.setClock(data.clock.tick, data.clock.rate);
@@ -61,6 +66,7 @@ class Speaker extends AudioWorkletProcessor {
   reset() {
     this.program.sound_reset();
     this.clock = { tick: 0, frame: currentFrame, rate: 0 };
+    this.hushed = false;  // a replay watched fast, or jumping
   }
 
   now() {
@@ -80,7 +86,8 @@ class Speaker extends AudioWorkletProcessor {
     const samples = new Int16Array(this.program.memory.buffer, at << 1, out.length);
     const step = 1 / fadeSamples;
     for (let i = 0; i < out.length; ++i) {
-      this.gain += Math.max(-step, Math.min(step, this.loudness - this.gain));
+      const target = this.hushed ? 0 : this.loudness;
+      this.gain += Math.max(-step, Math.min(step, target - this.gain));
       out[i] = (samples[i] / 32768) * this.gain;
       this.peak = Math.max(this.peak, Math.abs(out[i]));
     }

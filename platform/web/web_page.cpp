@@ -20,6 +20,7 @@
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
 #include "platform/records/script.h"
+#include "platform/view/replay_viewer.h"
 #include "platform/sound/square_synth.h"
 #include "platform/live/time_of_day.h"
 #include "platform/look/cell_look.h"
@@ -37,12 +38,16 @@ EM_JS(void, hand_to_page, (const char* kind, double a, double b, double c), {
     Module['zumidoxSound'](UTF8ToString(kind), a, b, c);
 });
 
-class PageSpeaker final : public Speaker {
+class PageSpeaker final : public Speaker, public ViewedSound {
 public:
     void play(Tick start, std::uint16_t units, std::uint16_t hz) override {
         hand_to_page("play", static_cast<double>(start), units, hz);
     }
     void stop(Tick at) override { hand_to_page("stop", static_cast<double>(at), 0, 0); }
+    void set_speed(Tick at, double speed) override { hand_to_page("speed", static_cast<double>(at), speed, 0); }
+    void leave() override { hand_to_page("leave", 0, 0, 0); }
+    void land(Tick at) override { hand_to_page("land", static_cast<double>(at), 0, 0); }
+    void hush(bool silent) override { hand_to_page("hush", silent ? 1 : 0, 0, 0); }
 };
 
 // One cell as the page draws it: the picture, the colours in the terminal's order (-1 on a
@@ -57,9 +62,10 @@ struct PageLook {
 constexpr std::uint8_t look_bold = 1, look_reverse = 2, look_underline = 4;
 
 struct WebGame {
-    explicit WebGame(const Script* replay)
+    // viewer: how a replay is watched, kept over its runs (a jump back plays it again).
+    WebGame(const Script* replay, ReplayViewer* viewer)
         : record(replay != nullptr ? std::optional<ScriptPlayback>(std::in_place, *replay, true) : std::nullopt),
-          platform(ticks, record ? &*record : nullptr) {}
+          platform(ticks, record ? &*record : nullptr, viewer, speaker) {}
 
     RealClock ticks;
     std::optional<ScriptPlayback> record;
@@ -71,6 +77,7 @@ struct WebGame {
 };
 
 std::unique_ptr<WebGame> web_game;
+std::optional<ReplayViewer> viewer;
 std::unique_ptr<Game> game;
 
 // How a replay ends: its status, and what is told of it on the page's console.
@@ -100,34 +107,41 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
         }
         if (const std::string cut = cut_notice(replay_path, *replay); !cut.empty()) std::cerr << "zumidox: " << cut << '\n';
     }
-    game.reset();
-    web_game = std::make_unique<WebGame>(replay ? &*replay : nullptr);
-    WebGame& w = *web_game;
-    w.ticks.pause();
-    const Display display = replay ? replay->display : mono != 0 ? Display::mono : Display::colour;
-    const std::int64_t start = replay ? replay->start_hundredths : hundredths_now();
-    w.mono = display == Display::mono;
-    if (!replay) {
-        try {
-            w.recorder.emplace(record_path);
-        } catch (const RecordError& e) {
-            w.running = false;
-            return refuse_start(e.what());
+    viewer.reset();
+    if (replay) viewer.emplace(1);
+    for (;;) {
+        game.reset();
+        web_game = std::make_unique<WebGame>(replay ? &*replay : nullptr, viewer ? &*viewer : nullptr);
+        WebGame& w = *web_game;
+        w.ticks.pause();
+        const Display display = replay ? replay->display : mono != 0 ? Display::mono : Display::colour;
+        const std::int64_t start = replay ? replay->start_hundredths : hundredths_now();
+        w.mono = display == Display::mono;
+        if (!replay) {
+            try {
+                w.recorder.emplace(record_path);
+            } catch (const RecordError& e) {
+                w.running = false;
+                return refuse_start(e.what());
+            }
         }
+        Events& listener = w.record ? static_cast<Events&>(*w.record) : *w.recorder;
+        game = std::make_unique<Game>(w.platform, listener, w.speaker, display, replay ? replay->limit : no_limit, start);
+        if (w.recorder) w.recorder->attach(*game, display, start);
+        w.ticks.resume();
+        int status = 0;
+        try {
+            const EndReason why = run_program(*game);
+            status = w.record ? replay_status(replay_path, *w.record, why) : exit_status(why);
+        } catch (const PageLeft& left) {
+            status = left.status;
+        } catch (const ReplayJump&) {
+            w.speaker.stop(0);  // what the game ahead had queued is not heard
+            continue;
+        }
+        w.running = false;
+        return status;
     }
-    Events& listener = w.record ? static_cast<Events&>(*w.record) : *w.recorder;
-    game = std::make_unique<Game>(w.platform, listener, w.speaker, display, replay ? replay->limit : no_limit, start);
-    if (w.recorder) w.recorder->attach(*game, display, start);
-    w.ticks.resume();
-    int status = 0;
-    try {
-        const EndReason why = run_program(*game);
-        status = w.record ? replay_status(replay_path, *w.record, why) : exit_status(why);
-    } catch (const PageLeft& left) {
-        status = left.status;
-    }
-    w.running = false;
-    return status;
 }
 
 // Where the page writes the name of a key for zumidox_press.
@@ -148,6 +162,18 @@ EMSCRIPTEN_KEEPALIVE int zumidox_press() {
 // The game being played ends at once (the page starts another).
 EMSCRIPTEN_KEEPALIVE void zumidox_leave() {
     if (web_game && web_game->running) web_game->platform.leave(0);
+}
+
+// Where a replay stands and at what speed ("0:15  x2"), or "" for a game played.
+EMSCRIPTEN_KEEPALIVE const char* zumidox_replay_position() {
+    static std::string text;
+    text = viewer && web_game ? viewer->position(web_game->ticks.tick_now()) : "";
+    return text.c_str();
+}
+
+// How fast the game's clock goes against the wall clock's (0 while it stands still).
+EMSCRIPTEN_KEEPALIVE double zumidox_rate() {
+    return viewer ? viewer->rate() : 1;
 }
 
 // The game's clock, in ticks.

@@ -8,6 +8,7 @@
 
 #include "game/input/keys.h"
 #include "platform/records/press_schedule.h"
+#include "platform/view/replay_viewer.h"
 
 namespace zumi {
 
@@ -30,17 +31,26 @@ EM_ASYNC_JS(void, yield_to_page, (double ms), {
     Module['zumidoxWake'] = () => {};
 });
 
+// Tells the page that a step asked for at the pause has been made: the replay is held again.
+EM_JS(void, tell_page_held, (), { Module['zumidoxHeld'](); });
+
 }  // namespace
 
-WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record)
-    : ticks_(ticks), record_(record), presses_(record) {}
+WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer* viewer, ViewedSound& sound)
+    : ticks_(ticks), record_(record), viewer_(viewer), sound_(sound), presses_(record) {
+    if (viewer_ != nullptr) apply_rate();
+}
 
 Tick WebPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick WebPlatform::wait(Tick now, Tick due) {
+    // A jump is played out with no waiting, to the tick it lands at.
+    if (viewer_ != nullptr && follow_view(now)) return std::min(due, *viewer_->landing());
     const Tick goal = std::min(due, now + longest_wait);
     for (;;) {
         if (left_with_ >= 0) throw PageLeft{left_with_};
+        if (viewer_ != nullptr && viewer_->lands_behind(now)) throw ReplayJump{};
+        if (viewer_ != nullptr && viewer_->landing()) return now;  // a jump on, asked for meanwhile
         if (paused_) {
             yield_to_page(-1);
             continue;
@@ -58,16 +68,56 @@ bool WebPlatform::presses_exhausted() const { return presses_.exhausted(); }
 
 std::optional<EndReason> WebPlatform::run_end() const { return presses_.run_end(); }
 
+bool WebPlatform::follow_view(Tick now) {
+    if (const std::optional<Tick> landing = viewer_->landing()) {
+        if (!viewer_->landed(now)) return true;
+        ticks_.jump_to(now);
+        sound_.land(now);
+        sound_.hush(viewer_->silent());
+    }
+    if (viewer_->stepped(record_->last_step())) {
+        set_paused(true);
+        tell_page_held();
+    }
+    return false;
+}
+
+void WebPlatform::view_key(const Key& key) {
+    if (key == keys::right || key == keys::left) {
+        viewer_->jump(ticks_.tick_now(), key == keys::right);
+        sound_.leave();
+        sound_.hush(true);
+    } else if (key == keys::printable('+') || key == keys::printable('=')) {
+        viewer_->faster();
+        apply_rate();
+    } else if (key == keys::printable('-')) {
+        viewer_->slower();
+        apply_rate();
+    } else if (key == keys::printable('.') && paused_) {
+        viewer_->step(record_->last_step());
+    } else if (key == keys::printable('q') || key == keys::esc) {
+        leave(0);
+    } else if (key.is_break) {
+        leave(130);
+    }
+}
+
+void WebPlatform::apply_rate() {
+    ticks_.set_rate(viewer_->rate());
+    sound_.set_speed(ticks_.tick_now(), viewer_->rate());
+    sound_.hush(viewer_->silent());
+}
+
 void WebPlatform::type(const Key& key) {
     if (record_ != nullptr) {
-        if (key == keys::printable('q') || key == keys::esc) leave(0);
-        if (key.is_break) leave(130);
+        view_key(key);
     } else if (!paused_) {  // while the game is paused, keys are not the player's moves
         presses_.type(ticks_.tick_now(), key);
     }
 }
 
 void WebPlatform::set_paused(bool paused) {
+    if (viewer_ != nullptr) viewer_->hold(paused);
     if (paused == paused_) return;
     paused_ = paused;
     if (paused)

@@ -4,8 +4,8 @@
 // each wait, the game tells the page that the screen may have changed and yields to the
 // browser until the wall time of the tick waited for or a key. While the page
 // pauses the game (a hidden tab, the pause button) the clock stands still. The presses are
-// the keys typed, or in a replay a record's, each at its own tick; there the keys typed only
-// end the replay.
+// the keys typed, or in a replay a record's, each at its own tick; there the keys typed are
+// the viewer's: its speed, a step at the pause, jumps of 10 s, the end.
 #include <optional>
 
 #include "ground/platform.h"
@@ -14,7 +14,21 @@
 
 namespace zumi {
 
+class ReplayViewer;
 class ScriptPlayback;
+
+// What the page's sound hears of a replay's viewer: its speed, its jumps, its silences.
+class ViewedSound {
+public:
+    virtual ~ViewedSound() = default;
+    virtual void set_speed(Tick at, double speed) = 0;
+    virtual void leave() = 0;
+    virtual void land(Tick at) = 0;
+    virtual void hush(bool silent) = 0;
+};
+
+// Thrown out of a replay that jumps back: it starts again, to catch up to the landing.
+struct ReplayJump {};
 
 // Thrown out of a game that the page ends (to start another), or a replay that its viewer
 // ends: with q or Esc (status 0), or the break key (130).
@@ -24,8 +38,9 @@ struct PageLeft {
 
 class WebPlatform final : public Platform {
 public:
-    // record: the presses of a replay, or none for the keys typed.
-    WebPlatform(RealClock& ticks, ScriptPlayback* record);
+    // record and viewer: the presses of a replay and how it is watched, or none for the keys
+    // typed.
+    WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer* viewer, ViewedSound& sound);
 
     Tick next_due(Tick now, Tick until) const override;
     Tick wait(Tick now, Tick due) override;
@@ -40,8 +55,15 @@ public:
     void leave(int status) { left_with_ = status; }
 
 private:
+    void view_key(const Key& key);
+    void apply_rate();
+    // Plays a jump out with no waiting, and holds after a step: true while the jump runs.
+    bool follow_view(Tick now);
+
     RealClock& ticks_;
     ScriptPlayback* const record_;
+    ReplayViewer* const viewer_;
+    ViewedSound& sound_;
     LivePresses presses_;
     bool paused_ = false;
     int left_with_ = -1;  // the status the game is left with, or -1

@@ -38,6 +38,16 @@ __attribute__((export_name("sound_stop"))) void sound_stop(double at) { speaker-
 
 __attribute__((export_name("sound_end"))) void sound_end(double at) { speaker->end(tick(at)); }
 
+// A replay watched faster or slower, from tick `at` on.
+__attribute__((export_name("sound_set_speed"))) void sound_set_speed(double at, double speed) {
+    speaker->set_speed(tick(at), speed);
+}
+
+// A replay jumps: the sound fades out now, and sounds again from the tick it lands at.
+__attribute__((export_name("sound_leave"))) void sound_leave() { speaker->leave(); }
+
+__attribute__((export_name("sound_land"))) void sound_land(double at) { speaker->land(tick(at)); }
+
 // The next block, for a clock that stands at tick `now`.
 __attribute__((export_name("sound_fill"))) const std::int16_t* sound_fill(double now) {
     speaker->fill(std::span(block), tick(now));

@@ -275,6 +275,46 @@ async function volumeScale(page) {
   if (!(Math.abs(db + 20.2) < 0.6)) throw new Error(`volume 50 is ${db.toFixed(2)} dB against 100, not -20.2`);
 }
 
+// A replay's place in seconds and its speed, from the status line ("Replaying 1:05  x2: ...").
+async function replayPlace(page) {
+  const text = await page.evaluate(() => document.getElementById('status').textContent);
+  const found = /(\d+):(\d\d)  x([\d.]+)/.exec(text);
+  return found ? { seconds: Number(found[1]) * 60 + Number(found[2]), speed: Number(found[3]), text } : { text };
+}
+
+// The viewer's keys on a replay of the corpus's won game: speeds from x0.5 to x8, jumps of
+// 10 s on and back, a step at the pause, the end.
+async function replayKeys(page) {
+  await until(page, 'the speed question', speedAsked);
+  await (await page.$('#open')).uploadFile(path.join(__dirname, '..', '..', 'corpus', 'won-medium-colour.script'));
+  await until(page, 'the replay', () => /Replaying \d+:\d\d  x1/.test(document.getElementById('status').textContent));
+  await page.focus('#screen');
+  for (const [keys, speed] of [[['+'], 2], [['+', '+', '+'], 8], [['-', '-', '-', '-', '-'], 0.5], [['+'], 1]]) {
+    for (const key of keys) await page.keyboard.press(key);
+    await until(page, `x${speed} after ${keys.join(' ')}`, (want) => document.getElementById('status').textContent
+      .includes(`x${want}:`), 10, String(speed));
+  }
+  await until(page, 'the replay 12 s in', () => / 0:1[2-9]  x1/.test(document.getElementById('status').textContent), 30);
+  for (const [key, least, most] of [['ArrowRight', 9, 12], ['ArrowLeft', -11, -8]]) {
+    const before = (await replayPlace(page)).seconds;
+    await page.keyboard.press(key);
+    const after = await until(page, `the replay after ${key}`, async () => {
+      const found = / (\d+):(\d\d)  x1:/.exec(document.getElementById('status').textContent);
+      return found && Number(found[1]) * 60 + Number(found[2]);
+    }, 20);
+    const moved = after - before;
+    if (moved < least || moved > most) throw new Error(`${key} moved the replay from ${before} s to ${after} s`);
+  }
+  await page.keyboard.press('p');
+  await until(page, 'the replay paused', () => /Paused .*\. steps/.test(document.getElementById('status').textContent), 10);
+  const held = await page.evaluate(() => window.zumidoxPage.tick());
+  await page.keyboard.press('.');
+  await until(page, 'a step, then held again', (t) => window.zumidoxPage.paused() && window.zumidoxPage.tick() > t &&
+    /Paused/.test(document.getElementById('status').textContent), 10, held);
+  await page.keyboard.press('q');
+  await until(page, 'the replay ended by q', () => /ended/.test(document.getElementById('status').textContent), 10);
+}
+
 // After one visit the page plays with the network cut: its own server gone, the tab offline.
 async function offline(page, cut) {
   await until(page, 'the speed question', speedAsked);
@@ -316,6 +356,7 @@ const cases = [
     run: steadiness('false', false) },
   { name: 'the sound asleep while paused and after the end', run: soundSleeps },
   { name: 'offline after one visit', ownServer: true, run: offline },
+  { name: 'a replay watched with the viewer\'s keys', run: replayKeys },
   { name: 'sound: the page stalled 150 ms', group: 'sound', run: stalled },
   { name: 'sound: volume 50 against 100', group: 'sound', run: volumeScale },
 ];
