@@ -208,10 +208,14 @@ void SdlSpeaker::keep() {
             const Tick next = now_muted ? ToneTrack::none : live_.next_sound(since);
             const auto now = std::chrono::steady_clock::now();
             if (next != ToneTrack::none && next <= clock_.tick_at(now + wake_lead)) break;
-            // The clock may stand still (a pause): then its sound's wall time is no guide.
+            // With nothing to sound, only a call wakes it. The clock may stand still (a pause):
+            // then its sound's wall time is no guide, and it looks again a while later.
+            if (next == ToneTrack::none) {
+                news_.wait(lock);
+                continue;
+            }
             auto until = now + asleep_look;
-            if (next != ToneTrack::none && clock_.wall_time(next) - wake_lead > now)
-                until = std::min(until, clock_.wall_time(next) - wake_lead);
+            if (clock_.wall_time(next) - wake_lead > now) until = std::min(until, clock_.wall_time(next) - wake_lead);
             news_.wait_until(lock, until);
         }
         if (finishing_) break;
