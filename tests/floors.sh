@@ -43,7 +43,7 @@ broken=""
 say() { broken+="$1"$'\n'; }
 
 # The rooms on disk and in the table are the same.
-mapfile -t on_disk < <(find ground game platform program -name '*.h' -o -name '*.cpp' | xargs -n1 dirname | sort -u)
+mapfile -t on_disk < <(find ground game platform program \( -name '*.h' -o -name '*.cpp' \) -printf '%h\n' | sort -u)
 for r in "${on_disk[@]}"; do [ -n "${uses[$r]+x}" ] || say "$r: a room that $table_doc does not list"; done
 for r in "${!uses[@]}"; do
     [ -d "$r" ] || say "$r: listed in $table_doc, but there is no such folder"
@@ -71,27 +71,34 @@ allowed() { [ "$1" = "$2" ] || [[ " ${uses[$1]:-} " == *" $2 "* ]]; }
 
 # Which room defines a class or struct: at the start of a line of a header, not declared only.
 declare -A defined_in=()
-while IFS=: read -r file line; do
-    name=$(sed -E 's/^(class|struct) ([A-Za-z_][A-Za-z0-9_]*).*/\2/' <<<"$line")
-    defined_in[$name]=$(dirname "$file")
-done < <(grep -rHE --include='*.h' '^(class|struct) [A-Za-z_][A-Za-z0-9_]*( final)?( *[:{].*)?$' ground game platform program)
+while read -r name room; do
+    defined_in[$name]=$room
+done < <(grep -rHE --include='*.h' '^(class|struct) [A-Za-z_][A-Za-z0-9_]*( final)?( *[:{].*)?$' ground game platform program |
+         sed -E 's|^(.*)/[^/]*:(class\|struct) ([A-Za-z_][A-Za-z0-9_]*).*|\3 \1|')
 
-while IFS= read -r file; do
-    r=$(dirname "$file")
-    while IFS=: read -r n included; do
-        used=$(dirname "$included")
-        allowed "$r" "$used" && { [ "$(floor_of "$used")" != 3 ] || [ "$included" = "$run_entry" ] ||
-                                  [ "$(floor_of "$r")" = 3 ]; } ||
-            say "$file:$n: includes $included ($used is not a room $r may use)"
-    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"(ground|game|platform|program)/' "$file" |
-             sed -E 's/^([0-9]+):[^"]*"([^"]*)".*/\1:\2/')
-    while IFS=: read -r n name; do
-        used=${defined_in[$name]:-}
+# Every arrow of the sources, one a line: FILE:LINE:include:PATH or FILE:LINE:declares:NAME.
+arrows() {
+    find ground game platform program \( -name '*.h' -o -name '*.cpp' \) -print0 | sort -z | xargs -0 awk '
+        /^[[:space:]]*#[[:space:]]*include[[:space:]]*"(ground|game|platform|program)\// {
+            split($0, quoted, "\""); print FILENAME ":" FNR ":include:" quoted[2] }
+        /^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;/ {
+            name = $0; sub(/^[[:space:]]*(class|struct)[[:space:]]+/, "", name); sub(/[^A-Za-z0-9_].*/, "", name)
+            print FILENAME ":" FNR ":declares:" name }'
+}
+while IFS=: read -r file n kind what; do
+    r=${file%/*}
+    if [ "$kind" = include ]; then
+        used=${what%/*}
+        if ! allowed "$r" "$used" ||
+           { [ "$used" = program ] && [ "$r" != program ] && [ "$what" != "$run_entry" ]; }; then
+            say "$file:$n: includes $what ($used is not a room $r may use)"
+        fi
+    else
+        used=${defined_in[$what]:-}
         [ -z "$used" ] || allowed "$r" "$used" ||
-            say "$file:$n: declares $name, of $used, which is not a room $r may use"
-    done < <(grep -nE '^[[:space:]]*(class|struct)[[:space:]]+[A-Za-z_][A-Za-z0-9_]*[[:space:]]*;' "$file" |
-             sed -E 's/^([0-9]+):[[:space:]]*(class|struct)[[:space:]]+([A-Za-z_0-9]+).*/\1:\3/')
-done < <(find ground game platform program -name '*.h' -o -name '*.cpp' | sort)
+            say "$file:$n: declares $what, of $used, which is not a room $r may use"
+    fi
+done < <(arrows)
 
 # The game and the ground never see a terminal or a sound library.
 libraries=$(grep -rnE --include='*.h' --include='*.cpp' \
