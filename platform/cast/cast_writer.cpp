@@ -35,6 +35,19 @@ std::string sgr(const CellLook& look) {
     return code + 'm';
 }
 
+// The seconds of tick t to the microsecond, as printf's "%.6f" writes them: through to_chars,
+// much the quicker, where the C++ library has it for doubles.
+std::string seconds_text(Tick t) {
+    const double seconds = static_cast<double>(t) / ticks_per_second;
+    char text[32];
+#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
+    return std::string(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6).ptr);
+#else
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+#endif
+}
+
 // The terminal's cursor to cell `at`.
 void move_to(std::string& output, int at) {
     char text[16] = "\x1b[";
@@ -49,19 +62,22 @@ void move_to(std::string& output, int at) {
 std::string json_string(const std::string& text) {
     std::string out = "\"";
     out.reserve(text.size() + text.size() / 4);
-    for (const char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '"' || ch == '\\') {
+    std::size_t plain = 0;  // the start of the run of bytes that need no escape
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+        out.append(text, plain, i - plain);
+        plain = i + 1;
+        if (byte >= 0x20) {
             out += '\\';
-            out += ch;
-        } else if (byte < 0x20) {
+            out += text[i];
+        } else {
             out += "\\u00";
             out += hex_digits[byte >> 4];
             out += hex_digits[byte & 15];
-        } else {
-            out += ch;
         }
     }
+    out.append(text, plain);
     return out + '"';
 }
 
@@ -152,10 +168,8 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
 
 void CastWriter::event(Tick t, const std::string& output) {
     if (!file_.error().empty()) return;
-    char time[32];
-    std::snprintf(time, sizeof time, "%.6f", static_cast<double>(t) / ticks_per_second);
     std::string line = "[";
-    line.append(time).append(", \"o\", ").append(json_string(output)).append("]\n");
+    line.append(seconds_text(t)).append(", \"o\", ").append(json_string(output)).append("]\n");
     file_.write(line);
 }
 
