@@ -19,6 +19,8 @@ play() {
 # steady SECONDS: the pane shows the same, colours and all, for that long.
 steady() {
     local first
+    # The frame that shows the panel may reach the pane in pieces on a loaded machine.
+    wait_until "$default_wait" "the paused frame to reach the pane whole" pane_settles
     first=$(pane -e)
     holds_for "$1" "the screen changed while paused" pane_is "$first"
 }

@@ -36,6 +36,8 @@ lacks_only_empty_rows() {
 # lacks only rows that carry nothing.
 full_matches() { lacks_only_empty_rows "$shot" "$(rows_shown)"; }
 same_at_full_size() {
+    # A loaded machine may hand the pane a frame in pieces: the shot is of a whole one.
+    wait_until "$default_wait" "$2 at 80x$1 to reach the pane whole" pane_settles
     shot=$(rows_shown)
     [ "$(wc -l <<<"$shot")" = $(($1 + 1)) ] || fail "$2 at 80x$1: the capture has $(wc -l <<<"$shot") rows"
     tmux_ resize-window -t game -x 80 -y 25
