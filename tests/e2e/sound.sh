@@ -38,14 +38,16 @@ wait_until 10 "half a second after the pause" grown_by "$resumed_at" 48000
 tmux_ send-keys -t game 'C-\'
 expect_end 131
 
-# The pause is the first run of zeros of half a second or more after loud sound (the tune may
-# be resting when it begins); just before it, and just after it, the sound is faded to a whisper.
-samples "$work/device.raw" | awk '
+# The pause is the first run of zeros of half a second or more after loud sound that lasts
+# past the moment the pause was seen (the tune may be resting when it begins, and a loaded
+# machine may see the pause after one of the tune's own long rests); just before it, and just
+# after it, the sound is faded to a whisper.
+samples "$work/device.raw" | awk -v seen="$((paused_at / 2))" '
     function abs(v) { return v < 0 ? -v : v }
     { s[NR] = $1 }
     END {
         for (n = 1; n <= NR; n++) {
-            if (s[n] != 0) { if (run >= 24000 && loud > 0 && abs(s[start - 1]) < 2000) { found = 1; stop = n; break } run = 0; if (abs(s[n]) > 8000) loud = n; continue }
+            if (s[n] != 0) { if (run >= 24000 && n > seen && loud > 0 && abs(s[start - 1]) < 2000) { found = 1; stop = n; break } run = 0; if (abs(s[n]) > 8000) loud = n; continue }
             if (run++ == 0) start = n
             if (run > longest) { longest = run; longest_start = start; loud_before_longest = loud }
         }
