@@ -361,10 +361,10 @@ const cases = [
   { name: 'sound: volume 50 against 100', group: 'sound', run: volumeScale },
 ];
 
-async function runCase(browser, base, spec) {
+async function runCase(browser, base, testCase) {
   const page = await browser.newPage();
   // A case that cuts the network has a server, and so a site, of its own.
-  const own = spec.ownServer ? await serve(pageDir) : null;
+  const own = testCase.ownServer ? await serve(pageDir) : null;
   if (own) base = `http://127.0.0.1:${own.address().port}`;
   const cut = async () => {
     own.closeAllConnections();
@@ -374,27 +374,27 @@ async function runCase(browser, base, spec) {
   const problems = [];
   page.on('pageerror', (e) => problems.push(e.message));
   try {
-    if (spec.viewport) await page.setViewport(spec.viewport);
-    if (spec.motion) await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: spec.motion }]);
-    if (spec.before) await page.evaluateOnNewDocument(spec.before);
-    if (spec.kept) {
+    if (testCase.viewport) await page.setViewport(testCase.viewport);
+    if (testCase.motion) await page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: testCase.motion }]);
+    if (testCase.before) await page.evaluateOnNewDocument(testCase.before);
+    if (testCase.kept) {
       await page.evaluateOnNewDocument((kept) => {
         for (const [name, value] of Object.entries(kept)) localStorage.setItem(`zumidox.${name}`, value);
-      }, spec.kept);
+      }, testCase.kept);
     }
-    if (spec.missing || spec.damaged) {
+    if (testCase.missing || testCase.damaged) {
       await page.setBypassServiceWorker(true);  // the page's files as the site serves them now
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         const name = path.basename(new URL(request.url()).pathname);
-        if (name === spec.missing) request.respond({ status: 404, body: '' });
-        else if (name === spec.damaged) request.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' });
+        if (name === testCase.missing) request.respond({ status: 404, body: '' });
+        else if (name === testCase.damaged) request.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' });
         else request.continue();
       });
     }
-    await page.goto(spec.file ? `file://${path.resolve(pageDir)}/index.html` : `${base}/index.html`);
-    await spec.run(page, cut);
-    const expected = spec.missing || spec.damaged || spec.file;
+    await page.goto(testCase.file ? `file://${path.resolve(pageDir)}/index.html` : `${base}/index.html`);
+    await testCase.run(page, cut);
+    const expected = testCase.missing || testCase.damaged || testCase.file;
     if (problems.length > 0 && !expected) throw new Error(`errors in the page: ${problems.join('; ')}`);
   } finally {
     await page.close();
@@ -408,15 +408,15 @@ async function main() {
   const { browser, close } = await launch(chromium);
   const failures = [];
   try {
-    for (const spec of cases) {
-      if ((spec.group || 'page') !== group) continue;
+    for (const testCase of cases) {
+      if ((testCase.group || 'page') !== group) continue;
       const began = Date.now();
       try {
-        await runCase(browser, base, spec);
-        console.log(`ok   ${spec.name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
+        await runCase(browser, base, testCase);
+        console.log(`ok   ${testCase.name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
       } catch (e) {
-        failures.push(spec.name);
-        console.log(`FAIL ${spec.name}: ${e.message}`);
+        failures.push(testCase.name);
+        console.log(`FAIL ${testCase.name}: ${e.message}`);
       }
     }
   } finally {
