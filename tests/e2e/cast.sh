@@ -36,6 +36,8 @@ for line in lines[1:]:
     last = t
 assert last > 1, last
 EOF
+    # A session that stays keeps the server up while the pane is made anew.
+    tmux_ has-session -t keep 2>/dev/null || tmux_ new-session -d -s keep "$pane_stays"
     tmux_ kill-session -t game 2>/dev/null || true
     tmux_ new-session -d -s game -x 80 -y 27 "asciinema cat $work/$cast.cast; echo after the cast; $pane_stays"
     wait_for '^after the cast$'
