@@ -79,6 +79,16 @@ game_row() {
     pane "$@" | sed -n "$((r + top))p"
 }
 pane_format() { tmux_ display -p -t game "$1"; }
+# resize_pane WIDTH HEIGHT: the window takes the size, and so does the game's terminal. tmux
+# tells the pane's terminal a new size up to a quarter second after its own picture takes it;
+# until then the game still draws for the old one.
+resize_pane() {
+    tmux_ resize-window -t game -x "$1" -y "$2"
+    local tty
+    tty=$(pane_format '#{pane_tty}')
+    wait_until "$default_wait" "the game's terminal to be $1x$2" pty_is "$tty" "$2 $1"
+}
+pty_is() { [ "$(stty size <"$1")" = "$2" ]; }
 
 # Every wait polls the pane until what it expects shows, with a deadline generous enough for
 # a loaded machine; nothing waits for a fixed time.

@@ -40,9 +40,9 @@ same_at_full_size() {
     wait_until "$default_wait" "$2 at 80x$1 to reach the pane whole" pane_settles
     shot=$(rows_shown)
     [ "$(wc -l <<<"$shot")" = $(($1 + 1)) ] || fail "$2 at 80x$1: the capture has $(wc -l <<<"$shot") rows"
-    tmux_ resize-window -t game -x 80 -y 25
+    resize_pane 80 25
     wait_until "$default_wait" "$2 at 80x25 to show the rows of 80x$1 and more" full_matches
-    tmux_ resize-window -t game -x 80 -y "$1"
+    resize_pane 80 "$1"
     wait_until "$default_wait" "$2 back at 80x$1" shows "$shot"
 }
 
