@@ -53,6 +53,13 @@ void PressSchedule::append(const ScriptPress& press) {
     ++untaken_;
 }
 
+void PressSchedule::restore(const Progress& p) {
+    untaken_ = presses_.size() - p.taken;
+    next_by_tick_ = p.next_by_tick;
+    next_by_moment_ = p.next_by_moment;
+    at_moment_ = p.at_moment;
+}
+
 Tick PressSchedule::next_due(Tick now, Tick until) const {
     if (!at_moment_.empty()) return std::min(until, now + 1);
     if (next_by_tick_ < by_tick_.size())
@@ -113,6 +120,19 @@ void ScriptPlayback::player_step_ended(Tick, int step, const StepReport& report)
     presses_.moment(When::Kind::player_step, n);
     if (ends_with_record_ && !following_ && !expects_.empty() && next_expect_ == expects_.size() && presses_.exhausted())
         end_ = EndReason::exhausted;
+}
+
+ScriptPlayback::Progress ScriptPlayback::progress() const {
+    return {presses_.progress(), next_expect_, questions_, last_step_, desync_step_, end_};
+}
+
+void ScriptPlayback::restore(const Progress& p) {
+    presses_.restore(p.presses);
+    next_expect_ = p.next_expect;
+    questions_ = p.questions;
+    last_step_ = p.last_step;
+    desync_step_ = p.desync_step;
+    end_ = p.end;
 }
 
 void ScriptPlayback::question_polling(Tick, Question) { presses_.moment(When::Kind::question, ++questions_); }

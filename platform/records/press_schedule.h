@@ -36,9 +36,21 @@ public:
     // No press is due now, and none is to come at a tick: only pN and qN presses are left.
     bool only_moments_left() const { return at_moment_.empty() && next_by_tick_ == by_tick_.size(); }
 
-private:
     // Presses are named by their place in the script: 4 bytes each beside the 16 of a press.
     using Place = std::uint32_t;
+    // How far the presses have been taken: a replay that jumps goes back to one.
+    struct Progress {
+        std::size_t next_by_tick = 0;
+        std::array<std::size_t, 2> next_by_moment{};
+        std::vector<Place> at_moment;
+        std::size_t taken = 0;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progress() const { return {next_by_tick_, next_by_moment_, at_moment_, presses_.size() - untaken_}; }
+    // Back (or on) to a progress of these presses; those appended since it are still to come.
+    void restore(const Progress& p);
+
+private:
     std::deque<ScriptPress> presses_;
     std::vector<Place> by_tick_;     // the presses due at a tick, soonest first
     std::size_t next_by_tick_ = 0;   // those before it are taken
@@ -84,6 +96,17 @@ public:
     std::uint64_t last_step() const { return last_step_; }
     // The player step whose hash parted from the script's, after a desync.
     std::uint64_t desync_step() const { return desync_step_; }
+
+    // How far the record has been played: its presses, its checks and the moments counted.
+    struct Progress {
+        PressSchedule::Progress presses;
+        std::size_t next_expect = 0;
+        std::uint64_t questions = 0, last_step = 0, desync_step = 0;
+        std::optional<EndReason> end;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progress() const;
+    void restore(const Progress& p);
 
 private:
     PressSchedule presses_;
