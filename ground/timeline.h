@@ -16,6 +16,8 @@ public:
     Timeline(Platform& platform, KeyInput& keyboard, Tick limit, std::int64_t start_hundredths);
 
     Tick now() const { return now_; }
+    // Time set back (or on) to a snapshot's, in a run that goes on from it.
+    void restore(Tick now) { now_ = now; }
     // The time of day in hundredths of a second, wrapping at midnight.
     std::int64_t hundredths_of_day() const;
 

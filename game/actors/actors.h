@@ -26,6 +26,8 @@ struct GameOver {
 void setup_round(Game& game);
 // Traps the arrow keys and binds their handlers, which set the player's wanted direction.
 void bind_arrow_keys(Game& game);
+// The handlers alone: for a game going on from a snapshot, whose traps are as they were.
+void bind_arrow_handlers(Game& game);
 
 void player_step(Game& game);
 void complete_player_move(Game& game, const Target& target);

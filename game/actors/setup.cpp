@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "game/actors/actors.h"
 #include "game/board/glyphs.h"
 #include "game/state/game.h"
 #include "game/state/pace.h"
@@ -32,14 +33,20 @@ void setup_round(Game& game) {
     }
 }
 
+namespace {
+struct Arrow {
+    int trap;
+    std::int16_t dy, dx;
+};
+constexpr Arrow arrows[] = {{trap::up, -1, 0}, {trap::left, 0, -1}, {trap::right, 0, 1}, {trap::down, 1, 0}};
+}  // namespace
+
 void bind_arrow_keys(Game& game) {
-    struct Arrow {
-        int trap;
-        std::int16_t dy, dx;
-    };
-    static constexpr Arrow arrows[] = {
-        {trap::up, -1, 0}, {trap::left, 0, -1}, {trap::right, 0, 1}, {trap::down, 1, 0}};
     for (const Arrow& arrow : arrows) game.keyboard.enable_key_event(arrow.trap);
+    bind_arrow_handlers(game);
+}
+
+void bind_arrow_handlers(Game& game) {
     for (const Arrow& arrow : arrows) {
         game.keyboard.set_key_handler(arrow.trap, [&game, arrow] {
             game.actors[player].want_dy = arrow.dy;

@@ -21,6 +21,8 @@ struct Actor {
     std::int16_t move_dx = 0;
     std::int16_t want_dy = 0;
     std::int16_t want_dx = 0;
+
+    bool operator==(const Actor&) const = default;
 };
 
 inline constexpr int player = 1;
@@ -42,6 +44,7 @@ struct Actors {
 
     Actor& operator[](int i) { return table[static_cast<std::size_t>(i)]; }
     const Actor& operator[](int i) const { return table[static_cast<std::size_t>(i)]; }
+    bool operator==(const Actors&) const = default;
 };
 
 }  // namespace zumi

@@ -26,6 +26,9 @@ public:
     virtual void sound_stopped(Tick) {}
     virtual void question_polling(Tick, Question) {}
     virtual void question_answered(Tick, Question, char /*answer*/) {}
+    // The round loop is about to make a player step: where a run can go on from the game's
+    // state alone (see resume_program).
+    virtual void player_step_starting(Tick) {}
     virtual void player_step_ended(Tick, int /*step*/, const StepReport&) {}
     virtual void ghost_step_ended(Tick, int /*player_step*/, int /*k*/, const StepReport&) {}
     virtual void encounter_decided(Tick, bool /*eaten*/) {}

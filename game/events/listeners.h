@@ -25,6 +25,9 @@ public:
     void question_answered(Tick t, Question q, char answer) override {
         for (Events* e : all_) e->question_answered(t, q, answer);
     }
+    void player_step_starting(Tick t) override {
+        for (Events* e : all_) e->player_step_starting(t);
+    }
     void player_step_ended(Tick t, int step, const StepReport& report) override {
         for (Events* e : all_) e->player_step_ended(t, step, report);
     }

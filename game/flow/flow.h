@@ -25,5 +25,8 @@ std::string ask(Game& game, Question question, const std::function<bool(const st
 // The program from the first title to its end: returns how it ended, after the error message
 // (if any) is on the screen and the sound is cut off.
 EndReason run_program(Game& game);
+// The same, going on from a game restored from a snapshot taken at player_step_starting: the
+// rest of that game, and every one after it, as run_program would have played them.
+EndReason resume_program(Game& game);
 
 }  // namespace zumi

@@ -8,6 +8,7 @@ namespace zumi {
 
 void round_loop(Game& game) {
     for (;;) {
+        game.events.player_step_starting(game.timeline.now());
         const int n = ++game.player_steps;
         player_step(game);
         const StepReport report{game.actors, game.screen};

@@ -7,12 +7,8 @@ namespace zumi {
 
 namespace {
 
-// One game, from the title to its end.
-void play_game(Game& game) {
-    title_sequence(game);
-    draw_board(game.screen, game.colour_map);
-    setup_round(game);
-    bind_arrow_keys(game);
+// The rounds of a game, from a player step's start to the game's end.
+void play_rounds(Game& game) {
     try {
         round_loop(game);
     } catch (const GameOver& over) {
@@ -20,11 +16,25 @@ void play_game(Game& game) {
     }
 }
 
-}  // namespace
+// One game, from the title to its end.
+void play_game(Game& game) {
+    title_sequence(game);
+    draw_board(game.screen, game.colour_map);
+    setup_round(game);
+    bind_arrow_keys(game);
+    play_rounds(game);
+}
 
-EndReason run_program(Game& game) {
+// The program from the first title, or (resumed) from a player step's start of the game
+// under way, then on as ever.
+EndReason run_from(Game& game, bool resumed) {
     EndReason why{};
     try {
+        if (resumed) {
+            bind_arrow_handlers(game);
+            play_rounds(game);
+            replay_question(game);
+        }
         for (;;) {
             play_game(game);
             replay_question(game);
@@ -42,5 +52,11 @@ EndReason run_program(Game& game) {
     game.events.program_ended(game.timeline.now(), why, game.screen);
     return why;
 }
+
+}  // namespace
+
+EndReason run_program(Game& game) { return run_from(game, false); }
+
+EndReason resume_program(Game& game) { return run_from(game, true); }
 
 }  // namespace zumi

@@ -91,6 +91,19 @@ std::string Keyboard::poll_key() {
     return std::string{'\0', static_cast<char>(key.scan)};
 }
 
+Keyboard::Snapshot Keyboard::snapshot() const {
+    Snapshot s{{}, {queue_.begin(), queue_.end()}, {buffer_.begin(), buffer_.end()}, break_flag_};
+    for (std::size_t i = 0; i < traps_.size(); ++i) s.traps[i] = traps_[i];
+    return s;
+}
+
+void Keyboard::restore(const Snapshot& s) {
+    for (std::size_t i = 0; i < traps_.size(); ++i) static_cast<Flags&>(traps_[i]) = s.traps[i];
+    queue_.assign(s.queue.begin(), s.queue.end());
+    buffer_.assign(s.buffer.begin(), s.buffer.end());
+    break_flag_ = s.break_flag;
+}
+
 bool Keyboard::take_break() {
     const bool set = break_flag_;
     break_flag_ = false;

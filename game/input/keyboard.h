@@ -46,12 +46,27 @@ public:
     // The sound side's look at the break key: true once per press, and the flag is cleared.
     bool take_break();
 
-private:
-    struct Trap {
+    // The traps' flags, the events waiting and the keys typed, without the handlers and hooks,
+    // which a game binds for itself.
+    struct Flags {
         bool on = false;
         bool held = false;
         bool pending = false;
         bool queued = false;
+        bool operator==(const Flags&) const = default;
+    };
+    struct Snapshot {
+        std::array<Flags, trap_count> traps{};
+        std::vector<int> queue;
+        std::vector<Key> buffer;
+        bool break_flag = false;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const;
+    void restore(const Snapshot& s);
+
+private:
+    struct Trap : Flags {
         Handler handler;
     };
     void enqueue(int n);

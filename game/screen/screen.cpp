@@ -24,6 +24,14 @@ void Screen::set_cell(int at, Cell cell) {
     hash_.changed(at);
 }
 
+void Screen::restore(const Look& look) {
+    for (int at = 0; at < rows * columns; ++at) set_cell(at, look.cells[static_cast<std::size_t>(at)]);
+    row_ = look.row;
+    column_ = look.column;
+    background_ = look.background;
+    attribute_ = look.attribute;
+}
+
 void Screen::clear_screen() {
     for (int at = 0; at < rows * columns; ++at) set_cell(at, Cell{32, attribute_});
     row_ = 1;

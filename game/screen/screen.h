@@ -47,6 +47,17 @@ public:
     // 64-bit FNV-1a over glyph, attribute of every cell, row by row.
     std::uint64_t hash() const;
 
+    // What the screen shows and writes with: all a snapshot of it needs.
+    struct Look {
+        std::array<Cell, rows * columns> cells{};
+        int row = 1, column = 1, background = 0;
+        std::uint8_t attribute = 7;
+        bool operator==(const Look&) const = default;
+    };
+    Look look() const { return {cells_, row_, column_, background_, attribute_}; }
+    // Each cell that differs is written, as any change is: the hash and watchers keep up.
+    void restore(const Look& look);
+
 private:
     static int index(int row, int column);
     void put_glyph(std::uint8_t glyph);

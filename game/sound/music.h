@@ -17,6 +17,7 @@ struct MusicState {
     int octave = 4;        // 0..6; octave 2 holds the A of 440 Hz
     Articulation articulation = Articulation::normal;
     bool background = false;
+    bool operator==(const MusicState&) const = default;
 };
 
 // Receives one entry: `units` sound units of `hz` hertz, 0 for silence.

@@ -13,17 +13,17 @@ SoundQueue::SoundQueue(Timeline& timeline, Keyboard& keyboard, Speaker& speaker,
     : timeline_(timeline), keyboard_(keyboard), speaker_(speaker), events_(events), music_(music) {}
 
 void SoundQueue::settle() {
-    while (!ends_.empty() && ends_.front() <= timeline_.now()) ends_.pop_front();
+    while (!entries_.empty() && entries_.front().end() <= timeline_.now()) entries_.pop_front();
 }
 
 std::size_t SoundQueue::waiting() {
     settle();
-    return ends_.empty() ? 0 : ends_.size() - 1;
+    return entries_.empty() ? 0 : entries_.size() - 1;
 }
 
 bool SoundQueue::sounding() {
     settle();
-    return !ends_.empty();
+    return !entries_.empty();
 }
 
 void SoundQueue::check_break() {
@@ -33,23 +33,35 @@ void SoundQueue::check_break() {
 void SoundQueue::queue_sound(std::uint16_t units, std::uint16_t hz) {
     if (!music_.background) {
         // Foreground: wait for everything queued before, without looking at the break key.
-        while (sounding()) timeline_.wait_until(ends_.back());
+        while (sounding()) timeline_.wait_until(entries_.back().end());
     }
     check_break();
     if (music_.background) {
         while (waiting() >= background_room) {
-            timeline_.wait_until(ends_.front());
+            timeline_.wait_until(entries_.front().end());
             check_break();
         }
     }
-    const Tick start = sounding() ? ends_.back() : timeline_.now();
-    ends_.push_back(start + Tick{units} * ticks_per_unit);
+    const Tick start = sounding() ? entries_.back().end() : timeline_.now();
+    entries_.push_back({start, units, hz});
     events_.sound_queued(timeline_.now(), units, hz);
     speaker_.play(start, units, hz);
 }
 
+std::vector<SoundQueue::Entry> SoundQueue::entries() const {
+    std::vector<Entry> live;
+    for (const Entry& e : entries_)
+        if (e.end() > timeline_.now()) live.push_back(e);
+    return live;
+}
+
+void SoundQueue::restore(const std::vector<Entry>& entries) {
+    entries_.assign(entries.begin(), entries.end());
+    for (const Entry& e : entries_) speaker_.play(e.start, e.units, e.hz);
+}
+
 void SoundQueue::stop_sound() {
-    ends_.clear();
+    entries_.clear();
     events_.sound_stopped(timeline_.now());
     speaker_.stop(timeline_.now());
 }

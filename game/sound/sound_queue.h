@@ -4,7 +4,9 @@
 // entry of d units sounds for d * 2048 ticks, the next starts the moment it ends.
 #include <cstdint>
 #include <deque>
+#include <vector>
 
+#include "ground/speaker.h"
 #include "ground/timeline.h"
 #include "game/sound/music.h"
 
@@ -30,6 +32,18 @@ public:
     std::size_t waiting();
     bool sounding();
 
+    struct Entry {
+        Tick start;
+        std::uint16_t units;
+        std::uint16_t hz;
+        Tick end() const { return start + Tick{units} * ticks_per_unit; }
+        bool operator==(const Entry&) const = default;
+    };
+    // The sounding entry and those waiting behind it, at the timeline's now.
+    std::vector<Entry> entries() const;
+    // Entries of a snapshot taken back: the speaker hears them again, as they were queued.
+    void restore(const std::vector<Entry>& entries);
+
 private:
     void settle();
     void check_break();
@@ -39,7 +53,7 @@ private:
     Speaker& speaker_;
     Events& events_;
     const MusicState& music_;
-    std::deque<Tick> ends_;  // end tick of the sounding entry, then of each waiting one
+    std::deque<Entry> entries_;  // the sounding entry, then each waiting one
 };
 
 }  // namespace zumi

@@ -30,4 +30,21 @@ void play_music(Game& game, std::string_view text) {
                      [&game](std::uint16_t units, std::uint16_t hz) { game.sound.queue_sound(units, hz); });
 }
 
+GameSnapshot snapshot(const Game& game) {
+    return {game.timeline.now(), game.keyboard.snapshot(), game.screen.look(), game.music, game.sound.entries(),
+            game.random.state(), game.actors, game.speed_count, game.player_steps};
+}
+
+void restore(Game& game, const GameSnapshot& s) {
+    game.timeline.restore(s.now);
+    game.keyboard.restore(s.keyboard);
+    game.screen.restore(s.screen);
+    game.music = s.music;
+    game.sound.restore(s.sound);
+    game.random.restore(s.random);
+    game.actors = s.actors;
+    game.speed_count = s.speed_count;
+    game.player_steps = s.player_steps;
+}
+
 }  // namespace zumi

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "game/board/actor_table.h"
 #include "game/board/board.h"
@@ -44,5 +45,23 @@ struct Game {
 };
 
 void play_music(Game& game, std::string_view text);
+
+// Everything of a run that is not its flow's place: with the flow at the start of a player
+// step, the flow can go on from this alone (resume_program).
+struct GameSnapshot {
+    Tick now = 0;
+    Keyboard::Snapshot keyboard;
+    Screen::Look screen;
+    MusicState music;
+    std::vector<SoundQueue::Entry> sound;
+    std::uint32_t random = 0;
+    Actors actors;
+    std::int16_t speed_count = 0;
+    int player_steps = 0;
+    bool operator==(const GameSnapshot&) const = default;
+};
+GameSnapshot snapshot(const Game& game);
+// Into a game made as the snapshot's was and not yet run; its speaker hears the sound queued.
+void restore(Game& game, const GameSnapshot& s);
 
 }  // namespace zumi

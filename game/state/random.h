@@ -12,6 +12,7 @@ public:
     // The 16-bit pattern of n becomes the upper two bytes of the state.
     void seed_random(std::int16_t n);
     std::uint32_t state() const { return state_; }
+    void restore(std::uint32_t state) { state_ = state; }
 
 private:
     std::uint32_t state_ = 5;

@@ -147,5 +147,22 @@ TEST(SoundQueue, GameTunesQueueWithoutWaiting) {
     EXPECT_EQ(last.start + units(last.units), units(2419 + 1764 + 160 + 40));
 }
 
+TEST(SoundQueue, EntriesTakenBackSoundAgainAndTheNextWaitsBehindThem) {
+    QueueRig before;
+    before.queue.queue_sound(10, 440);
+    before.queue.queue_sound(5, 880);
+    before.timeline.wait_until(units(12));
+    const std::vector<SoundQueue::Entry> kept = before.queue.entries();
+    EXPECT_EQ(kept, (std::vector<SoundQueue::Entry>{{units(10), 5, 880}}));  // the first is over
+
+    QueueRig after(false);
+    after.timeline.restore(units(12));
+    after.queue.restore(kept);
+    EXPECT_EQ(after.speaker.played, (std::vector<Played>{{units(10), 5, 880}}));
+    after.queue.queue_sound(2, 220);  // in the foreground: after the one taken back
+    EXPECT_EQ(after.timeline.now(), units(15));
+    EXPECT_EQ(after.speaker.played.back(), (Played{units(15), 2, 220}));
+}
+
 }  // namespace
 }  // namespace zumi
