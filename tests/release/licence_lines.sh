@@ -8,8 +8,10 @@ cd "$src" || exit 1
 if [ "$(git rev-parse --show-toplevel 2>/dev/null)" = "$(pwd -P)" ]; then
   mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.js' '*.sh')
 else
-  # An unpacked release has no git: its files but what a build or npm put there.
-  mapfile -t files < <(find . \( -name node_modules -o -name CMakeFiles \) -prune -o -type f \
+  # An unpacked release has no git: its files but what npm or a build put there (a build
+  # folder is one with a CMakeCache.txt, wherever it was made).
+  mapfile -t files < <(find . \( -name node_modules -o -name CMakeFiles -o \
+    -type d -exec test -f {}/CMakeCache.txt \; \) -prune -o -type f \
     \( -name '*.cpp' -o -name '*.h' -o -name '*.js' -o -name '*.sh' \) -print)
 fi
 if [ "${#files[@]}" -eq 0 ]; then
