@@ -4,10 +4,12 @@
 # and checks it: under 1 MB, the tracked files and nothing else, and from an empty folder it
 # configures, builds and passes the quick tests.
 #   tools/check-dist.sh BUILD_DIR
+# JOBS sets the parallel jobs of its build and tests (default 4).
 # Exit status 0 when all passed, 1 on a fault, 77 when it could not run (it says why).
 set -euo pipefail
 build=$(cd "${1:?usage: check-dist.sh BUILD_DIR}" && pwd)
 src=$(cd "$(dirname "$0")/.." && pwd)
+jobs=${JOBS:-4}
 fail() { echo "check-dist: $*" >&2; exit 1; }
 command -v git >/dev/null && git -C "$src" rev-parse --git-dir >/dev/null 2>&1 ||
   { echo "check-dist: NOT RUN: the tarball is made from a git checkout, and $src is none" >&2; exit 77; }
@@ -30,10 +32,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tar xzf "$tarball" -C "$work"
 tree=$work/$name
-cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1 &&
-  cmake --build "$tree/build" -j4 >>"$work/build.log" 2>&1 ||
-  { tail -30 "$work/build.log" >&2; fail "the unpacked tarball does not build"; }
-ctest --test-dir "$tree/build" -j4 -L quick >"$work/ctest.log" 2>&1 ||
+cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1 ||
+  { tail -30 "$work/build.log" >&2; fail "the unpacked tarball does not configure"; }
+# The web bundle, which the quick tests need, builds beside the program: neither waits for the other.
+ctest --test-dir "$tree/build" -R '^web\.bundle$' --output-on-failure >"$work/web.log" 2>&1 &
+web=$!
+built=0
+cmake --build "$tree/build" -j"$jobs" >>"$work/build.log" 2>&1 || built=$?
+web_built=0
+wait $web || web_built=$?
+[ $built -eq 0 ] || { tail -30 "$work/build.log" >&2; fail "the unpacked tarball does not build"; }
+[ $web_built -eq 0 ] || { tail -30 "$work/web.log" >&2; fail "the unpacked tarball's web bundle does not build"; }
+ctest --test-dir "$tree/build" -j"$jobs" -L quick >"$work/ctest.log" 2>&1 ||
   { grep -A3 -E 'Failed|\*\*\*' "$work/ctest.log" | tail -40 >&2; fail "the unpacked tarball fails its quick tests"; }
 grep 'tests passed' "$work/ctest.log"
 echo "check-dist: all passed"

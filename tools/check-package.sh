@@ -15,8 +15,8 @@ work=$build/package-check
 lock=/tmp/zumidox-dpkg.lock
 wait_seconds=900  # for the lock, and for dpkg's own lock while others install
 
-fail() { echo "check-package: $*" >&2; exit 1; }
-not_run() { echo "check-package: NOT RUN: $*" >&2; exit 77; }
+fail() { echo "check-package: $*" >&2; dist_done || true; exit 1; }
+not_run() { echo "check-package: NOT RUN: $*" >&2; dist_done || exit 1; exit 77; }
 step() { echo "== $*"; }
 
 for tool in dpkg dpkg-deb dpkg-shlibdeps; do
@@ -38,10 +38,19 @@ version=$("$build/zumidox" --version | sed -n '1s/^zumidox //p')
 rm -rf "$work"
 mkdir -p "$work"
 
-step "the release tarball"
+# The release tarball builds afresh beside the package's checks; its log is told at the end.
+"$(dirname "$0")/check-dist.sh" "$build" >"$work/dist.log" 2>&1 &
+dist_pid=$!
 dist_status=0
-"$(dirname "$0")/check-dist.sh" "$build" || dist_status=$?
-[ $dist_status -eq 0 ] || [ $dist_status -eq 77 ] || fail "the release tarball failed its check"
+# Waits for the tarball's check and tells its log; false when it failed.
+dist_done() {
+  [ -n "${dist_pid:-}" ] || return 0
+  wait "$dist_pid" || dist_status=$?
+  dist_pid=""
+  step "the release tarball"
+  cat "$work/dist.log"
+  [ $dist_status -eq 0 ] || [ $dist_status -eq 77 ]
+}
 
 # The files an install under PREFIX holds, sorted; directories aside.
 expected_files() {
@@ -200,5 +209,6 @@ rm -f "$mark"
 for f in $files $absent_dirs; do
   [ ! -e "$f" ] || fail "dpkg -r left $f behind"
 done
+dist_done || fail "the release tarball failed its check"
 [ $dist_status -eq 0 ] || not_run "the release tarball was not checked (see above); the rest passed"
 echo "check-package: all passed"
