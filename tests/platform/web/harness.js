@@ -13,17 +13,20 @@ const types = {
   '.webmanifest': 'application/manifest+json',
 };
 
-// Serves the files of dir on a free port of 127.0.0.1; resolves to the server.
-function serve(dir) {
+// Serves the files of dir on a free port of 127.0.0.1; resolves to the server. A site that
+// has lost a file or holds it broken: `missing` is answered 404, `damaged` with a body that
+// is not what it should be.
+function serve(dir, { missing, damaged } = {}) {
   const server = http.createServer((request, response) => {
     const name = path.basename(new URL(request.url, 'http://localhost').pathname) || 'index.html';
     const file = path.join(dir, name);
-    if (!fs.existsSync(file)) {
+    if (name === missing || !fs.existsSync(file)) {
       response.writeHead(404).end();
       return;
     }
     response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
-    fs.createReadStream(file).pipe(response);
+    if (name === damaged) response.end('not a program');
+    else fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
 }

@@ -4,7 +4,8 @@
 // windows of every shape, a browser that blocks site data, files missing or damaged, a page
 // opened from a file, the keyboard alone, less motion asked for, the sound asleep while the
 // game cannot sound, the network cut after a first visit, the sound through a stalled page
-// and at two volumes. Every case runs in a fresh tab; the failures are told together.
+// and at two volumes. Every case runs in a browser context of its own (a window, site data and
+// service workers of its own), a few side by side; the failures are told together.
 // Usage: node page_test.js PAGE_DIR CHROMIUM GROUP   (the cases of one group: touch, sound or page)
 const fs = require('fs');
 const path = require('path');
@@ -362,9 +363,11 @@ const cases = [
 ];
 
 async function runCase(browser, base, testCase) {
-  const page = await browser.newPage();
-  // A case that cuts the network has a server, and so a site, of its own.
-  const own = testCase.ownServer ? await serve(pageDir) : null;
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  // A case that cuts the network, or whose site lacks a file, has a server of its own.
+  const altered = testCase.missing || testCase.damaged;
+  const own = testCase.ownServer || altered ? await serve(pageDir, testCase) : null;
   if (own) base = `http://127.0.0.1:${own.address().port}`;
   const cut = async () => {
     own.closeAllConnections();
@@ -382,34 +385,27 @@ async function runCase(browser, base, testCase) {
         for (const [name, value] of Object.entries(kept)) localStorage.setItem(`zumidox.${name}`, value);
       }, testCase.kept);
     }
-    if (testCase.missing || testCase.damaged) {
-      await page.setBypassServiceWorker(true);  // the page's files as the site serves them now
-      await page.setRequestInterception(true);
-      page.on('request', (request) => {
-        const name = path.basename(new URL(request.url()).pathname);
-        if (name === testCase.missing) request.respond({ status: 404, body: '' });
-        else if (name === testCase.damaged) request.respond({ status: 200, contentType: 'application/wasm', body: 'not a program' });
-        else request.continue();
-      });
-    }
     await page.goto(testCase.file ? `file://${path.resolve(pageDir)}/index.html` : `${base}/index.html`);
     await testCase.run(page, cut);
-    const expected = testCase.missing || testCase.damaged || testCase.file;
+    const expected = altered || testCase.file;
     if (problems.length > 0 && !expected) throw new Error(`errors in the page: ${problems.join('; ')}`);
   } finally {
-    await page.close();
+    await context.close();
     if (own) own.close();
   }
 }
+
+// The sound's cases measure the stream in real time: one at a time.
+const sideBySide = group === 'sound' ? 1 : 5;
 
 async function main() {
   const server = await serve(pageDir);
   const base = `http://127.0.0.1:${server.address().port}`;
   const { browser, close } = await launch(chromium);
+  const chosen = cases.filter((testCase) => (testCase.group || 'page') === group);
   const failures = [];
-  try {
-    for (const testCase of cases) {
-      if ((testCase.group || 'page') !== group) continue;
+  const runNext = async () => {
+    for (let testCase = chosen.shift(); testCase; testCase = chosen.shift()) {
       const began = Date.now();
       try {
         await runCase(browser, base, testCase);
@@ -419,6 +415,9 @@ async function main() {
         console.log(`FAIL ${testCase.name}: ${e.message}`);
       }
     }
+  };
+  try {
+    await Promise.all(Array.from({ length: sideBySide }, runNext));
   } finally {
     await close();
     server.close();
