@@ -157,6 +157,12 @@ int run_headless(const Options& options) {
         if (wav) wav->finish(end);
         std::cerr << "zumidox: cannot write the trace: " << std::strerror(failure.error) << '\n';
         return 1;
+    } catch (const ScriptError& e) {
+        // The script changed while it was read: the run stops where that was found.
+        trace.flush();
+        if (wav) wav->finish(end);
+        std::cerr << "zumidox: " << e.what() << '\n';
+        return 2;
     }
     failures[0] = wav ? wav->finish(end) : std::string();
     if (!cut.empty()) std::cerr << "zumidox: " << cut << '\n';

@@ -19,7 +19,14 @@ int check_records(const std::vector<std::string>& files, std::ostream& out, std:
             continue;
         }
         const int cut = record.cut_in_line;
-        const RecordCheck check = check_record(record);
+        RecordCheck check;
+        try {
+            check = check_record(record);
+        } catch (const ScriptError& e) {
+            errors << "zumidox: " << e.what() << '\n';  // it changed while it was checked
+            unread = true;
+            continue;
+        }
         out << escaped(file) << ": " << check_line(check);
         if (cut != 0) out << " (cut in line " << cut << ": checked to the line before)";
         out << '\n';

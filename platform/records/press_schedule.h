@@ -3,24 +3,102 @@
 // The presses of a script, each due from its moment on: a tick, or the end of player step N,
 // or the start of question N, once that moment has come. And the script's side of a run it
 // drives: the moments counted as the game tells them, and the expected hashes checked.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/events/events.h"
 #include "ground/platform.h"
 #include "platform/records/script.h"
+#include "platform/records/script_file.h"
 #include "ground/timeline.h"
 
 namespace zumi {
 
 class KeyInput;
 
+// A press as the schedule keeps it, in 16 bytes.
+struct HeldPress {
+    std::uint64_t value = 0;  // the tick, or the step's or question's number
+    std::uint32_t order = 0;  // where it stands in the script
+    Key key;
+    bool operator==(const HeldPress&) const = default;
+};
+
+// The presses of one kind of moment, or the checks, soonest first and in script order among
+// equals: held in memory, or read from the script's file as the run comes to them.
+template <class Item>
+class ScriptQueue {
+public:
+    ScriptQueue() = default;
+    explicit ScriptQueue(std::vector<Item> held) : held_(std::move(held)) {}
+    ScriptQueue(const std::shared_ptr<const ScriptFile>& file, ScriptCursor::Reads reads) {
+        cursor_.emplace(file, reads);
+        read_head();
+    }
+    // One more held at the end: soonest first, unless sorted afterwards.
+    void hold(const Item& item) { held_.push_back(item); }
+    template <class Soonest>
+    void sort(Soonest soonest) {
+        if (!std::is_sorted(held_.begin(), held_.end(), soonest)) std::stable_sort(held_.begin(), held_.end(), soonest);
+    }
+    bool in_file() const { return cursor_.has_value(); }
+
+    const Item* next() const {
+        if (cursor_) return cursor_->done() ? nullptr : &head_;
+        return next_ < held_.size() ? &held_[next_] : nullptr;
+    }
+    void pop() {
+        if (!cursor_) {
+            ++next_;
+            return;
+        }
+        cursor_->advance();
+        read_head();
+    }
+    // The last one held.
+    const Item* last_held() const { return held_.empty() ? nullptr : &held_.back(); }
+
+    struct Progress {
+        std::size_t next = 0;
+        ScriptCursor::Place cursor;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress progress() const { return Progress{next_, cursor_ ? cursor_->place() : ScriptCursor::Place{}}; }
+    void restore(const Progress& p) {
+        next_ = p.next;
+        if (!cursor_) return;
+        cursor_->restore(p.cursor);
+        read_head();
+    }
+
+private:
+    void read_head() {
+        if (cursor_->done()) return;
+        const ScriptLine& line = cursor_->line();
+        if constexpr (std::is_same_v<Item, Expect>) head_ = line.expect;
+        else head_ = HeldPress{line.press.value, static_cast<std::uint32_t>(cursor_->number()), line.press.key};
+    }
+
+    std::vector<Item> held_;
+    std::size_t next_ = 0;  // of held_: those before it are passed
+    std::optional<ScriptCursor> cursor_;
+    Item head_{};
+};
+
+// The checks of a script, by step: those held, or those left in `file` when it is given.
+ScriptQueue<Expect> expect_queue(std::vector<Expect> held, const std::shared_ptr<const ScriptFile>& file);
+
 class PressSchedule {
 public:
-    explicit PressSchedule(std::deque<ScriptPress> presses);
+    // The presses held, or those left in `file` when it is given.
+    PressSchedule(std::deque<ScriptPress> held, const std::shared_ptr<const ScriptFile>& file);
 
     // A pN or qN moment has come: its presses are due from now on. The moments of a kind come
     // in increasing order.
@@ -34,32 +112,26 @@ public:
     // Every press has been taken (one whose moment can no longer come still counts as to come).
     bool exhausted() const { return untaken_ == 0; }
     // No press is due now, and none is to come at a tick: only pN and qN presses are left.
-    bool only_moments_left() const { return at_moment_.empty() && next_by_tick_ == by_tick_.size(); }
+    bool only_moments_left() const { return at_moment_.empty() && ticks().next() == nullptr; }
 
-    // Presses are named by their place in the script: 4 bytes each beside the 16 of a press.
-    using Place = std::uint32_t;
     // How far the presses have been taken: a replay that jumps goes back to one.
     struct Progress {
-        std::size_t next_by_tick = 0;
-        std::array<std::size_t, 2> next_by_moment{};
-        std::vector<Place> at_moment;
-        std::size_t taken = 0;
+        std::array<ScriptQueue<HeldPress>::Progress, 3> by_kind;
+        std::vector<HeldPress> at_moment;
+        std::uint64_t taken = 0;
         bool operator==(const Progress&) const = default;
     };
-    Progress progress() const { return {next_by_tick_, next_by_moment_, at_moment_, presses_.size() - untaken_}; }
+    Progress progress() const;
     // Back (or on) to a progress of these presses; those appended since it are still to come.
     void restore(const Progress& p);
 
 private:
-    std::deque<ScriptPress> presses_;
-    std::vector<Place> by_tick_;     // the presses due at a tick, soonest first
-    std::size_t next_by_tick_ = 0;   // those before it are taken
-    std::vector<Place> by_moment_;   // the pN presses by moment, then the qN presses
-    // For player steps and questions: where the presses of moments yet to come begin in
-    // by_moment_, and where they end.
-    std::array<std::size_t, 2> next_by_moment_{}, moments_end_{};
-    std::vector<Place> at_moment_;   // the pN and qN presses whose moment has come
-    std::size_t untaken_ = 0;
+    const ScriptQueue<HeldPress>& ticks() const { return by_kind_[0]; }
+
+    std::array<ScriptQueue<HeldPress>, 3> by_kind_;  // by When::Kind
+    std::vector<HeldPress> at_moment_;                // the pN and qN presses whose moment has come
+    std::uint64_t presses_ = 0;  // in all, appended ones too
+    std::uint64_t untaken_ = 0;
 };
 
 // A script played into a game, as the game's listener: the end of player step N is checked
@@ -90,17 +162,10 @@ public:
     void player_step_ended(Tick t, int step, const StepReport& report) override;
     void question_polling(Tick t, Question question) override;
 
-    // How many questions have started polling.
-    std::uint64_t questions() const { return questions_; }
-    // The last player step that has ended.
-    std::uint64_t last_step() const { return last_step_; }
-    // The player step whose hash parted from the script's, after a desync.
-    std::uint64_t desync_step() const { return desync_step_; }
-
     // How far the record has been played: its presses, its checks and the moments counted.
     struct Progress {
         PressSchedule::Progress presses;
-        std::size_t next_expect = 0;
+        ScriptQueue<Expect>::Progress expects;
         std::uint64_t questions = 0, last_step = 0, desync_step = 0;
         std::optional<EndReason> end;
         bool operator==(const Progress&) const = default;
@@ -108,10 +173,18 @@ public:
     Progress progress() const;
     void restore(const Progress& p);
 
+    // How many questions have started polling.
+    std::uint64_t questions() const { return questions_; }
+    // The last player step that has ended.
+    std::uint64_t last_step() const { return last_step_; }
+    // The player step whose hash parted from the script's, after a desync.
+    std::uint64_t desync_step() const { return desync_step_; }
+
 private:
     PressSchedule presses_;
-    std::vector<Expect> expects_;  // by step; a record has one for every step
-    std::size_t next_expect_ = 0;  // those before it are checked, or their step had no P line
+    ScriptQueue<Expect> expects_;  // by step; a record has one for every step
+    std::uint64_t expected_ = 0;   // how many
+    std::uint64_t last_expected_step_ = 0;
     std::uint64_t questions_ = 0;
     std::uint64_t last_step_ = 0;
     std::uint64_t desync_step_ = 0;

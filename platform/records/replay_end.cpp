@@ -5,7 +5,9 @@
 
 namespace zumi {
 
-Script load_record(const std::string& path) { return load_script(path, UnfinishedLine::leave_out); }
+Script load_record(const std::string& path, Reading reading) {
+    return load_script(path, UnfinishedLine::leave_out, reading);
+}
 
 std::string cut_notice(const std::string& path, const Script& record) {
     if (record.cut_in_line == 0) return {};

@@ -11,8 +11,8 @@
 namespace zumi {
 
 // A record, as a replay takes it: a last line that a crash cut while it was written is left
-// out (see cut_notice). Throws ScriptError.
-Script load_record(const std::string& path);
+// out (see cut_notice). Throws ScriptError, as a replay of a record that changes may do later.
+Script load_record(const std::string& path, Reading reading = Reading::as_run_goes);
 // What a replay of a record cut by a crash tells of it, or empty.
 std::string cut_notice(const std::string& path, const Script& record);
 

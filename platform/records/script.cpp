@@ -1,11 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/records/script.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <string_view>
 
@@ -15,9 +10,6 @@
 namespace zumi {
 
 namespace {
-
-// The schedule numbers presses in 32 bits.
-constexpr std::size_t most_presses = std::numeric_limits<std::uint32_t>::max();
 
 struct Fault {
     std::string what;
@@ -115,43 +107,47 @@ void expect_words(const std::vector<std::string_view>& w, std::size_t n) {
     if (w.size() != n) throw Fault{quote_piece(w[0]) + " takes " + std::to_string(n - 1) + (n == 2 ? " word" : " words")};
 }
 
-void parse_line(std::string_view line, Script& script) {
+ScriptLine parse_line(std::string_view line, ScriptSettings& settings) {
     if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
     const auto w = words_of(line);
-    if (w.empty()) return;
+    ScriptLine held;
+    if (w.empty()) return held;
     if (w[0] == "display") {
         expect_words(w, 2);
-        if (w[1] == "colour") script.display = Display::colour;
-        else if (w[1] == "mono") script.display = Display::mono;
+        if (w[1] == "colour") settings.display = Display::colour;
+        else if (w[1] == "mono") settings.display = Display::mono;
         else throw Fault{"unknown display " + quote_piece(w[1]) + " (colour or mono)"};
     } else if (w[0] == "start") {
         expect_words(w, 2);
-        script.start_hundredths = parse_start(w[1]);
+        settings.start_hundredths = parse_start(w[1]);
     } else if (w[0] == "limit") {
         expect_words(w, 2);
-        script.limit = micros_to_ticks(fixed_point(w[1], 6, "limit"));
+        settings.limit = micros_to_ticks(fixed_point(w[1], 6, "limit"));
     } else if (w[0] == "at") {
         if (w.size() < 3) throw Fault{"\"at\" needs a moment and \"press KEY\" or \"screen\""};
         const When when = parse_when(w[1]);
         if (w[2] == "screen") {
             expect_words(w, 3);
-            script.screens.push_back(when);
+            held.holds = ScriptLine::Holds::screen;
+            held.screen = when;
         } else if (w[2] == "press") {
             expect_words(w, 4);
             const auto key = key_from_name(w[3]);
             if (!key) throw Fault{"unknown key " + quote_piece(w[3])};
-            if (script.presses.size() == most_presses) throw Fault{"more presses than a run can hold"};
-            script.presses.push_back(ScriptPress{when.kind, *key, when.value});
+            held.holds = ScriptLine::Holds::press;
+            held.press = ScriptPress{when.kind, *key, when.value};
         } else if (w[2] == "expect") {
             expect_words(w, 4);
             if (when.kind != When::Kind::player_step) throw Fault{"\"expect\" goes with a pN moment"};
-            script.expects.push_back(Expect{when.value, parse_hash(w[3])});
+            held.holds = ScriptLine::Holds::expect;
+            held.expect = Expect{when.value, parse_hash(w[3])};
         } else {
             throw Fault{"unknown action " + quote_piece(w[2]) + " (press, screen or expect)"};
         }
     } else {
         throw Fault{"unknown directive " + quote_piece(w[0])};
     }
+    return held;
 }
 
 }  // namespace
@@ -162,9 +158,7 @@ std::string hash_text(std::uint64_t hash) {
     return text;
 }
 
-namespace {
-
-ScriptError file_fault(const std::string& file_name, const std::string& what) {
+ScriptError script_fault(const std::string& file_name, const std::string& what) {
     return ScriptError(escaped(file_name) + ": " + what);
 }
 
@@ -172,70 +166,39 @@ ScriptError line_fault(const std::string& file_name, int number, const std::stri
     return ScriptError(escaped(file_name) + ":" + std::to_string(number) + ": " + what);
 }
 
-ScriptError too_long(const std::string& file_name, int number) {
-    return line_fault(file_name, number, "a line longer than " + std::to_string(longest_script_line) + " bytes");
-}
-
-void parse_numbered_line(std::string_view line, int number, const std::string& file_name, Script& script) {
-    if (line.size() > longest_script_line) throw too_long(file_name, number);
+ScriptLine parse_line_of(std::string_view line, int number, const std::string& file_name, ScriptSettings& settings) {
+    if (line.size() > longest_script_line)
+        throw line_fault(file_name, number, "a line longer than " + std::to_string(longest_script_line) + " bytes");
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     try {
-        parse_line(line, script);
+        return parse_line(line, settings);
     } catch (const Fault& fault) {
         throw line_fault(file_name, number, fault.what);
     }
 }
 
-struct ClosedAtEnd {
-    int fd;
-    ~ClosedAtEnd() { close(fd); }
-};
-
-}  // namespace
+void hold(const ScriptLine& line, int number, const std::string& file_name, Script& script) {
+    switch (line.holds) {
+        case ScriptLine::Holds::nothing: break;
+        case ScriptLine::Holds::press:
+            if (script.presses.size() == most_presses) throw line_fault(file_name, number, "more presses than a run can hold");
+            script.presses.push_back(line.press);
+            break;
+        case ScriptLine::Holds::screen: script.screens.push_back(line.screen); break;
+        case ScriptLine::Holds::expect: script.expects.push_back(line.expect); break;
+    }
+}
 
 void parse_script_line(std::string_view line, int number, const std::string& file_name, Script& script) {
-    parse_numbered_line(line, number, file_name, script);
+    hold(parse_line_of(line, number, file_name, script), number, file_name, script);
 }
 
 Script parse_script(std::istream& in, const std::string& file_name) {
     Script script;
     std::string line;
     int number = 0;
-    while (std::getline(in, line)) parse_numbered_line(line, ++number, file_name, script);
-    if (in.bad()) throw file_fault(file_name, "cannot read it to its end");
-    return script;
-}
-
-Script load_script(const std::string& path, UnfinishedLine unfinished) {
-    const ClosedAtEnd file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-    if (file.fd < 0) throw file_fault(path, std::string("cannot open it: ") + std::strerror(errno));
-    Script script;
-    std::string pending;  // the line read so far, not yet ended
-    int number = 0;
-    std::vector<char> block(64 * 1024);
-    for (;;) {
-        const ssize_t n = read(file.fd, block.data(), block.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw file_fault(path, std::string("cannot read it: ") + std::strerror(errno));
-        if (n == 0) break;
-        std::string_view rest(block.data(), static_cast<std::size_t>(n));
-        for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
-            if (pending.empty()) {
-                parse_numbered_line(rest.substr(0, end), ++number, path, script);
-            } else {
-                pending += rest.substr(0, end);
-                parse_numbered_line(pending, ++number, path, script);
-                pending.clear();
-            }
-        }
-        // A line too long is told before it can fill the memory.
-        if (pending.size() + rest.size() > longest_script_line) throw too_long(path, number + 1);
-        pending += rest;
-    }
-    if (!pending.empty()) {
-        if (unfinished == UnfinishedLine::parse) parse_numbered_line(pending, ++number, path, script);
-        else script.cut_in_line = number + 1;
-    }
+    while (std::getline(in, line)) parse_script_line(line, ++number, file_name, script);
+    if (in.bad()) throw script_fault(file_name, "cannot read it to its end");
     return script;
 }
 

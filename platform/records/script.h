@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <istream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@
 #include "game/screen/display.h"
 
 namespace zumi {
+
+struct ScriptFile;
 
 // A moment of the run: a tick, the end of player step N, or the start of question N's polling.
 struct When {
@@ -37,15 +40,29 @@ struct Expect {
     std::uint64_t hash = 0;
 };
 
-struct Script {
+// What the lines `display`, `start` and `limit` set.
+struct ScriptSettings {
     Display display = Display::colour;
     std::int64_t start_hundredths = 10LL * 3600 * 100;
     Tick limit = 3600 * ticks_per_second;
+};
+
+struct Script : ScriptSettings {
+    // Held in memory, unless `file` is set: then they are read from the file as the run goes.
     std::deque<ScriptPress> presses;  // in script order; a deque grows without copying itself
-    std::vector<When> screens;
     std::vector<Expect> expects;
+    std::vector<When> screens;
     // A record cut by a crash while it was written: the unfinished last line, left out; 0 for none.
     int cut_in_line = 0;
+    std::shared_ptr<const ScriptFile> file;
+};
+
+// What one line holds beside a setting.
+struct ScriptLine {
+    enum class Holds : std::uint8_t { nothing, press, screen, expect } holds = Holds::nothing;
+    ScriptPress press;
+    When screen;
+    Expect expect;
 };
 
 // The 16 lower-case hexadecimal digits of a cell hash.
@@ -53,6 +70,9 @@ std::string hash_text(std::uint64_t hash);
 
 // No line of a script comes near this; a longer one is refused rather than read into memory.
 inline constexpr std::size_t longest_script_line = 64 * 1024;
+
+// A run numbers its presses in 32 bits.
+inline constexpr std::uint64_t most_presses = 0xffffffff;
 
 // A malformed script, or one that cannot be read to its end: the file, the line and the
 // fault, ready to print.
@@ -63,9 +83,21 @@ struct ScriptError : std::runtime_error {
 Script parse_script(std::istream& in, const std::string& file_name);
 // One more line of a script, line `number` of its file (a record read as it grows).
 void parse_script_line(std::string_view line, int number, const std::string& file_name, Script& script);
+// Line `number` of a script: its setting goes to `settings`, anything else is given back.
+ScriptLine parse_line_of(std::string_view line, int number, const std::string& file_name, ScriptSettings& settings);
+// Adds what a line holds to the script's lists.
+void hold(const ScriptLine& line, int number, const std::string& file_name, Script& script);
+
+ScriptError script_fault(const std::string& file_name, const std::string& what);
+ScriptError line_fault(const std::string& file_name, int number, const std::string& what);
+
 // How a last line without its line end is taken: as written (a script made by hand may end
 // so), or as the cut of a record written line by line, left out.
 enum class UnfinishedLine { parse, leave_out };
-Script load_script(const std::string& path, UnfinishedLine unfinished = UnfinishedLine::parse);
+// Whether the presses and checks stay in the file, read as the run goes (a file that cannot
+// be read again, a pipe, is held whole all the same), or are held whole in memory.
+enum class Reading { as_run_goes, whole };
+Script load_script(const std::string& path, UnfinishedLine unfinished = UnfinishedLine::parse,
+                   Reading reading = Reading::as_run_goes);
 
 }  // namespace zumi

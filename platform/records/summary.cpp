@@ -18,9 +18,10 @@ namespace {
 // one (a line taken out), or 0.
 std::uint64_t step_without_hash(const Script& record) {
     std::uint64_t step = 1;
-    for (const Expect& e : record.expects) {
-        if (e.step > step) return step;
-        if (e.step == step) ++step;
+    ScriptQueue<Expect> expects = expect_queue(record.file ? std::vector<Expect>() : record.expects, record.file);
+    for (const Expect* e; (e = expects.next()) != nullptr; expects.pop()) {
+        if (e->step > step) return step;
+        if (e->step == step) ++step;
     }
     return 0;
 }
@@ -91,7 +92,7 @@ RecordCheck check_record(const Script& record) {
     if (check.end == EndReason::desync && (gap == 0 || playback.desync_step() < gap)) {
         check.parted_at = playback.desync_step();
         check.fault = "parts from its game at player step " + std::to_string(check.parted_at);
-    } else if (record.expects.empty()) {
+    } else if (record.file ? record.file->expects == 0 : record.expects.empty()) {
         check.fault = "holds no hash to check";
     } else if (gap != 0) {
         check.fault = "player step " + std::to_string(gap) + " has no hash";

@@ -235,6 +235,8 @@ int run_terminal(const Options& options) {
                       session_games);
     } catch (const TerminalError& e) {
         ending = Ending{2, {}, e.what(), false};
+    } catch (const ScriptError& e) {
+        ending = Ending{2, {}, e.what()};  // the record changed while it played
     } catch (const StopRequest& stop) {
         ending = Ending{128 + stop.signal, {}, {}};
     } catch (const ReplayStopped&) {

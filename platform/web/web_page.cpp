@@ -101,7 +101,8 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
     std::optional<Script> replay;
     if (*replay_path != '\0') {
         try {
-            replay = load_record(replay_path);
+            // Held whole: the page may put another record at the same name while this one plays.
+            replay = load_record(replay_path, Reading::whole);
         } catch (const ScriptError& e) {
             return refuse_start(e.what());
         }

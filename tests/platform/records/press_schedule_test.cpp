@@ -22,7 +22,7 @@ public:
 
 PressSchedule schedule_of(const std::string& text) {
     std::istringstream in(text);
-    return PressSchedule(parse_script(in, "test.script").presses);
+    return PressSchedule(parse_script(in, "test.script").presses, nullptr);
 }
 
 TEST(PressSchedule, HandsOverEachPressOnceItsMomentHasComeInScriptOrder) {
