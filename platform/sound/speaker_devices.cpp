@@ -22,9 +22,10 @@ public:
     Speaker& speaker() override { return *this; }
     std::string silence_reason() override { return device_ ? device_->why_not() : std::string(); }
     bool has_device() const override { return device_ && device_->usable(); }
-    bool device_muted() const override { return device_ && device_->muted(); }
-    void mute_device(bool muted) override {
-        if (device_) device_->set_muted(muted);
+    bool device_muted() const override { return player_muted_; }
+    void mute_device(bool muted, bool hushed) override {
+        player_muted_ = muted;
+        if (device_) device_->set_muted(muted || hushed);
     }
     void jump_begins() override {
         if (device_) device_->jump_begins();
@@ -55,6 +56,7 @@ private:
 
     std::unique_ptr<WavSpeaker> wav_;
     std::unique_ptr<SdlSpeaker> device_;
+    bool player_muted_ = false;
 };
 
 }  // namespace

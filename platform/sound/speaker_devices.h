@@ -31,7 +31,9 @@ public:
     // (a WAV file is not muted).
     virtual bool has_device() const = 0;
     virtual bool device_muted() const = 0;
-    virtual void mute_device(bool muted) = 0;
+    // The device fades to silence while the player mutes it or it is `hushed` (a replay above
+    // its speed, a jump catching up); only the player's mute is kept as device_muted().
+    virtual void mute_device(bool muted, bool hushed) = 0;
     // For a replay's jump, a change of its speed, and a stop of the process: see SdlSpeaker.
     virtual void jump_begins() = 0;
     virtual void jump_lands() = 0;

@@ -213,7 +213,7 @@ void TerminalPlatform::toggle_mute() {
 void TerminalPlatform::apply_mute() {
     // Above its own speed a replay is silent, and so is its catching up, and a skipped title.
     const bool view_silent = viewer_ != nullptr && viewer_->silent();
-    if (sound_.has_device()) sound_.mute_device(player_muted_ || view_silent || skipping_);
+    if (sound_.has_device()) sound_.mute_device(player_muted_, view_silent || skipping_);
 }
 
 std::optional<Tick> TerminalPlatform::follow_view(Tick now, Tick due) {
