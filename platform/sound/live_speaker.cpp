@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/sound/sound_queue.h"
+
 namespace zumi {
 
 namespace {
@@ -92,11 +94,16 @@ void LiveSpeaker::take_commands() {
         switch (c->kind) {
             case Command::Kind::play: {
                 score_.play(c->start, c->end, c->hz);
-                // What is kept for a change of speed: the last second up to the clock, or, while
-                // a jump catches up, up to the newest call.
-                const Tick kept_to = placed_ ? std::min(c->start, last_now_) : c->start;
-                score_.forget_before(samples_before(kept_to) - sample_rate);
-                if (!placed_) break;
+                // What is kept for a change of speed: the last second up to the clock. While a
+                // jump catches up, where it lands is not known yet: all that the game may have
+                // queued ahead of it is kept (a tune is queued whole, seconds ahead).
+                if (!placed_) {
+                    const std::span<const ToneEntry> kept = score_.entries();
+                    if (kept.size() > 2 * SoundQueue::background_room)
+                        score_.forget_before(samples_before(kept[kept.size() - 2 * SoundQueue::background_room].start) - edge_reach);
+                    break;
+                }
+                score_.forget_before(samples_before(std::min(c->start, last_now_)) - sample_rate);
                 if (start > mapped && c->hz != 0) ++record_.late_calls;
                 track_.play(start, to_stream(c->end), c->hz);
                 break;

@@ -363,11 +363,21 @@ TEST(LiveSpeaker, ReplayEventsFadeAndSoundAgainAtOnce) {
             return calls;
         };
     };
+    // A tune queued whole, seconds ahead of the clock, as the title's are: the jump back lands
+    // in its middle.
+    const auto jump_into_tune = [=](Tick at) {
+        Calls calls{[](LiveSpeaker& s) { s.leave(); }, [](LiveSpeaker& s) { s.stop(0); }};
+        for (Tick note = 0; note < 200; ++note)
+            calls.push_back([=](LiveSpeaker& s) { s.play(start + units(30 * note), 30, 440); });
+        calls.push_back([=](LiveSpeaker& s) { s.land(at); });
+        return calls;
+    };
     const std::vector<Case> cases{
         {"half speed", {{event, 0.5}}, speed(0.5)},
         {"back to its own speed", {{event / 2, 0.5}, {event, 1}}, speed(1)},
         {"a jump on", {{event, 1, tick_of(origin) + second * 3 / 2}}, jump(false)},
         {"a jump back", {{event, 1, tick_of(origin) + second / 5}}, jump(true)},
+        {"a jump back into a tune", {{event, 1, tick_of(origin) + second / 5}}, jump_into_tune},
     };
     const std::vector<ToneEntry> alone{{start, start + units(3000), 440}};
     for (const Case& c : cases) {
