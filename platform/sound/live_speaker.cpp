@@ -141,9 +141,11 @@ std::int64_t LiveSpeaker::reopen(Tick now, Tick earliest) {
     owed_ = clock - latency_ - at;
     mean_error_ = 0;
     rate_ = 1;
-    // Silent since it closed: the stream begins from rest, with nothing left in the cone.
+    // Silent since it closed: the stream begins from rest, with nothing left in the cone. It
+    // plays a sound whole from before its edge, or fades in where it opens in the middle of one.
     cone_ = DcBlocker();
-    if (state_ != State::finished) state_ = State::sounding;
+    const ToneEntry* sounding = track_.sounding_at(tick_of(at + edge_reach));
+    if (state_ != State::finished) state_ = sounding != nullptr && sounding->hz != 0 ? State::holding : State::sounding;
     return owed_;
 }
 

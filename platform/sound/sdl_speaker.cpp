@@ -207,7 +207,9 @@ void SdlSpeaker::keep() {
             was_muted = now_muted;
             const Tick next = now_muted ? ToneTrack::none : live_.next_sound(since);
             const auto now = std::chrono::steady_clock::now();
-            if (next != ToneTrack::none && next <= clock_.tick_at(now + wake_lead)) break;
+            // A clock that stands (a pause) brings no sound nearer, not even one at its tick.
+            const Tick soon = clock_.tick_at(now + wake_lead);
+            if (next != ToneTrack::none && next <= soon && soon != clock_.tick_at(now)) break;
             // With nothing to sound, only a call wakes it. The clock may stand still (a pause):
             // then its sound's wall time is no guide, and it looks again a while later.
             if (next == ToneTrack::none) {
