@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -367,6 +369,56 @@ TEST(Screen, HashFollowsEveryChangeBetweenAsks) {
         EXPECT_EQ(s.hash(), fnv1a(cell_bytes(s))) << c.what;
         // A copy keeps its own hash, whatever becomes of the screen it was copied from.
         EXPECT_EQ(before.hash(), fnv1a(cell_bytes(before))) << c.what;
+    }
+}
+
+TEST(CellHash, IsPlainFnv1aAfterEveryStepOfLongRandomChanges) {
+    // The hash keeps what it learnt of each stretch of cells, for the cells it holds now and
+    // for some it held before, and tables for runs of cells, as many as it has room for. These
+    // screens make each of them be used, forgotten and used again.
+    struct Case {
+        const char* what;
+        int kinds;     // how many different cells there are to write
+        int per_step;  // cells written between two hashes
+        int from, to;  // the cells the writes fall on
+        int steps;
+    };
+    constexpr int last = CellHash::cells - 1;
+    const Case cases[] = {
+        {"a few cells moving about a board", 6, 2, 0, last, 3000},
+        {"changes all over, few kinds", 4, 8, 0, last, 1500},
+        {"the first cell changed back and forth", 2, 1, 0, 0, 600},
+        {"the last cell alone", 3, 1, last, last, 300},
+        {"so many kinds that the run tables fill up", 1 << 16, 6, 0, last, 1500},
+        {"no change at all between hashes", 5, 0, 0, last, 50},
+    };
+    for (const Case& c : cases) {
+        std::mt19937 random(20261220);
+        const auto any_cell = [&] {
+            const auto k = static_cast<unsigned>(std::uniform_int_distribution<>(0, c.kinds - 1)(random));
+            return Cell{static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k >> 8 ^ k * 11)};
+        };
+        std::array<Cell, CellHash::cells> cells;
+        for (Cell& cell : cells) cell = any_cell();
+        const auto plain = [&] {
+            std::string bytes;
+            for (const Cell& cell : cells) bytes += {static_cast<char>(cell.glyph), static_cast<char>(cell.attribute)};
+            return fnv1a(bytes);
+        };
+        CellHash hash;
+        for (int step = 0; step < c.steps; ++step) {
+            for (int i = 0; i < c.per_step; ++i) {
+                const int at = std::uniform_int_distribution<>(c.from, c.to)(random);
+                cells[static_cast<std::size_t>(at)] = any_cell();
+                hash.changed(at);
+            }
+            if (step == c.steps / 2) {
+                // A copy made with changes still to take in takes them in by itself.
+                const CellHash copy = hash;
+                EXPECT_EQ(copy.of(cells), plain()) << c.what;
+            }
+            ASSERT_EQ(hash.of(cells), plain()) << c.what << ", step " << step;
+        }
     }
 }
 
