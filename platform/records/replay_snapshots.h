@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/events/events.h"
+#include "game/events/listeners.h"
 #include "game/state/game.h"
 #include "platform/records/press_schedule.h"
 
@@ -23,12 +24,16 @@ public:
 
     // record: the replay's, at its start; it is set back with each snapshot.
     explicit ReplaySnapshots(ScriptPlayback& record, Tick spacing = first_spacing, std::size_t most = most_kept);
+    ReplaySnapshots(const ReplaySnapshots&) = delete;
+    ReplaySnapshots& operator=(const ReplaySnapshots&) = delete;
 
     // The program played in `game`, a new one made as the replay's first: from the start, or
     // from the latest snapshot at or before `to`. The snapshots are taken of this game.
     EndReason play(Game& game, std::optional<Tick> to);
     // A jump from `now` to `to` is played in a new game: it goes back, or on past a snapshot.
     bool restarts(Tick now, Tick to) const;
+    // The listener of the replay's games: the record, then the snapshots.
+    Events& listener() { return listeners_; }
 
     void player_step_starting(Tick t) override;
 
@@ -48,6 +53,7 @@ private:
     const std::size_t most_;
     const Game* game_ = nullptr;
     std::vector<Kept> kept_;  // oldest first
+    Listeners listeners_{&record_, this};
 };
 
 }  // namespace zumi

@@ -8,6 +8,7 @@
 
 #include "platform/records/followed_record.h"
 #include "platform/records/press_schedule.h"
+#include "platform/records/replay_snapshots.h"
 #include "game/input/keyboard.h"
 #include "platform/terminal/terminal_keys.h"
 #include "platform/terminal/terminal_display.h"
@@ -42,9 +43,9 @@ constexpr std::chrono::seconds note_length{1};
 
 TerminalPlatform::TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys,
                                    RealClock& ticks, Speakers& sound, ScriptPlayback* record, ReplayViewer* viewer,
-                                   bool focus_pause)
+                                   const ReplaySnapshots* snapshots, bool focus_pause)
     : session_(session), display_(display), keys_(keys), ticks_(ticks), sound_(sound), record_(record),
-      viewer_(viewer), panel_(viewer != nullptr), presses_(record), player_muted_(sound.device_muted()),
+      viewer_(viewer), snapshots_(snapshots), panel_(viewer != nullptr), presses_(record), player_muted_(sound.device_muted()),
       focus_pause_(focus_pause), in_title_(viewer == nullptr), start_(clock::now()) {
     if (const char* path = std::getenv("ZUMIDOX_TIMING_LOG"); path != nullptr && *path != '\0')
         timing_log_.open(path);
@@ -118,8 +119,9 @@ void TerminalPlatform::look_at_terminal() {
     if (session_.take_continued()) fit_to_size();
     if (session_.take_suspend_request()) suspend();
     while (const std::optional<TypedKey> typed = keys_.next()) take_key(*typed);
-    // The keys of a burst all count before a jump back plays the record again.
-    if (viewer_ != nullptr && viewer_->lands_behind(ticks_.tick_now())) throw ReplayJump{};
+    // The keys of a burst all count before a jump goes on from a snapshot.
+    if (viewer_ != nullptr && viewer_->landing() && snapshots_->restarts(ticks_.tick_now(), *viewer_->landing()))
+        throw ReplayJump{};
 }
 
 void TerminalPlatform::take_key(const TypedKey& typed) {

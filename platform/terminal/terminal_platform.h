@@ -28,6 +28,7 @@ namespace zumi {
 
 class Screen;
 class FollowedRecord;
+class ReplaySnapshots;
 class ScriptPlayback;
 class Speakers;
 class TerminalDisplay;
@@ -46,7 +47,8 @@ struct ReplayStopped {};
 // Thrown out of the game when the player quits at the pause.
 struct QuitAtPause {};
 
-// Thrown out of a replay that jumps back: it starts again, to catch up to the jump's landing.
+// Thrown out of a replay that jumps back, or on past a snapshot: it goes on in a new game
+// from the latest snapshot before the landing (or the start), to catch up to it.
 struct ReplayJump {};
 
 // Also a listener of a game played (not of a replay): the questions tell where the title ends,
@@ -55,12 +57,13 @@ class TerminalPlatform final : public Platform, public Events {
 public:
     using clock = std::chrono::steady_clock;
 
-    // record and viewer: the presses of a replay and the viewer's hold on it, or none for the
-    // keys typed; focus_pause: a lost focus pauses the game. ZUMIDOX_TIMING_LOG names a file
+    // record, viewer and snapshots: the presses of a replay, the viewer's hold on it and where
+    // its jumps go on from, or none for the keys typed; focus_pause: a lost focus pauses the game. ZUMIDOX_TIMING_LOG names a file
     // that receives a line per wait: now, the tick waited for, the tick returned and the wall
     // time in nanoseconds since the start.
     TerminalPlatform(TerminalSession& session, TerminalDisplay& display, TerminalKeys& keys, RealClock& ticks,
-                     Speakers& sound, ScriptPlayback* record, ReplayViewer* viewer, bool focus_pause);
+                     Speakers& sound, ScriptPlayback* record, ReplayViewer* viewer,
+                     const ReplaySnapshots* snapshots, bool focus_pause);
     // The screen to draw; also looks at the terminal's size for the first time.
     void attach(const Screen& screen);
     // A replay of a record still being written: time waits for its next lines.
@@ -125,6 +128,7 @@ private:
     Speakers& sound_;
     ScriptPlayback* const record_;
     ReplayViewer* const viewer_;
+    const ReplaySnapshots* const snapshots_;
     const PausePanel panel_;
     FollowedRecord* followed_ = nullptr;
     bool stalled_ = false;  // the clock stands for the followed record

@@ -26,6 +26,7 @@
 #include "game/events/listeners.h"
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
+#include "platform/records/replay_snapshots.h"
 #include "platform/history/history.h"
 #include "platform/records/summary.h"
 #include "platform/live/time_of_day.h"
@@ -127,12 +128,17 @@ Ending play(const Options& options, const Script* replay, FollowedRecord* follow
     const std::int64_t start = replay != nullptr ? replay->start_hundredths : hundredths_now();
     TerminalDisplay display(session, !mono, options.no_blink);
     ReplayViewer viewer(options.replay_speed);
-    // A replay that jumps back plays its record again from the start, on the same terminal.
+    std::optional<ScriptPlayback> record;
+    std::optional<ReplaySnapshots> snapshots;
+    if (replay != nullptr) {
+        record.emplace(followed != nullptr ? followed->script() : *replay, true);
+        snapshots.emplace(*record);
+    }
+    // A replay that jumps back (or on past a snapshot) goes on from a snapshot in a new game,
+    // on the same terminal.
     for (bool first = true;; first = false) {
-        std::optional<ScriptPlayback> record;
-        if (replay != nullptr) record.emplace(followed != nullptr ? followed->script() : *replay, true);
         TerminalPlatform platform(session, display, keys, ticks, speakers, record ? &*record : nullptr,
-                                  record ? &viewer : nullptr, options.focus_pause);
+                                  record ? &viewer : nullptr, snapshots ? &*snapshots : nullptr, options.focus_pause);
         if (followed != nullptr && !followed->finished()) {
             record->follow(true);
             platform.follow(*followed);
@@ -142,7 +148,7 @@ Ending play(const Options& options, const Script* replay, FollowedRecord* follow
         GameTally tally(session_games);
         Listeners listeners{&tally, &platform};
         for (Recorder* recorder : recorders) listeners.add(*recorder);
-        Events& listener = record ? static_cast<Events&>(*record) : listeners;
+        Events& listener = snapshots ? snapshots->listener() : listeners;
         Game game(platform, listener, speakers.speaker(), kind, replay != nullptr ? replay->limit : no_limit,
                   start);
         for (Recorder* recorder : recorders) recorder->attach(game, kind, start);
@@ -150,7 +156,7 @@ Ending play(const Options& options, const Script* replay, FollowedRecord* follow
         platform.attach(game.screen);
         EndReason why;
         try {
-            why = run_program(game);
+            why = snapshots ? snapshots->play(game, first ? std::nullopt : viewer.landing()) : run_program(game);
         } catch (const ReplayJump&) {
             speakers.speaker().stop(0);  // what the game ahead had queued is not heard
             continue;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // How the viewer of a replay holds it: its speed, a pause, a step, and jumps of 10 s that
-// the front-end plays out with no waiting and no sound (a jump back plays the record again
-// from its start). Kept over the record's runs. Keys come one at a time: each jump goes on
+// the front-end plays out with no waiting and no sound (a jump back goes on from a snapshot
+// of the game before the landing). Kept over the record's runs. Keys come one at a time: each jump goes on
 // from where the one before it left the replay, and a pause stays a pause across jumps.
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +37,6 @@ public:
     void land_at(Tick to) { landing_ = to; }
     // The tick a jump will leave the replay at, while it is under way.
     std::optional<Tick> landing() const { return landing_; }
-    // The jump lands behind `now`: the record must play again from its start.
-    bool lands_behind(Tick now) const { return landing_ && *landing_ < now; }
     // True once when the replay, at `now`, has reached the jump's landing.
     bool landed(Tick now);
 

@@ -19,6 +19,7 @@
 #include "platform/records/press_schedule.h"
 #include "platform/records/recorder.h"
 #include "platform/records/replay_end.h"
+#include "platform/records/replay_snapshots.h"
 #include "platform/records/script.h"
 #include "platform/view/replay_viewer.h"
 #include "platform/sound/square_synth.h"
@@ -61,14 +62,22 @@ struct PageLook {
 };
 constexpr std::uint8_t look_bold = 1, look_reverse = 2, look_underline = 4;
 
+// A replay's record and its snapshots, kept over its runs (a jump goes on from a snapshot in
+// a new game).
+struct WebReplay {
+    explicit WebReplay(const Script& replay) : record(replay, true), snapshots(record) {}
+    ScriptPlayback record;
+    ReplaySnapshots snapshots;
+};
+
 struct WebGame {
-    // viewer: how a replay is watched, kept over its runs (a jump back plays it again).
-    WebGame(const Script* replay, ReplayViewer* viewer)
-        : record(replay != nullptr ? std::optional<ScriptPlayback>(std::in_place, *replay, true) : std::nullopt),
-          platform(ticks, record ? &*record : nullptr, viewer, speaker) {}
+    // viewer: how a replay is watched, kept over its runs.
+    WebGame(WebReplay* replay, ReplayViewer* viewer)
+        : record(replay != nullptr ? &replay->record : nullptr),
+          platform(ticks, record, viewer, replay != nullptr ? &replay->snapshots : nullptr, speaker) {}
 
     RealClock ticks;
-    std::optional<ScriptPlayback> record;
+    ScriptPlayback* const record;
     PageSpeaker speaker;
     WebPlatform platform;
     std::optional<Recorder> recorder;
@@ -78,6 +87,7 @@ struct WebGame {
 
 std::unique_ptr<WebGame> web_game;
 std::optional<ReplayViewer> viewer;
+std::unique_ptr<WebReplay> web_replay;
 std::unique_ptr<Game> game;
 
 // How a replay ends: its status, and what is told of it on the page's console.
@@ -109,10 +119,16 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
         if (const std::string cut = cut_notice(replay_path, *replay); !cut.empty()) std::cerr << "zumidox: " << cut << '\n';
     }
     viewer.reset();
-    if (replay) viewer.emplace(1);
-    for (;;) {
+    game.reset();
+    web_game.reset();
+    web_replay.reset();
+    if (replay) {
+        viewer.emplace(1);
+        web_replay = std::make_unique<WebReplay>(*replay);
+    }
+    for (bool first = true;; first = false) {
         game.reset();
-        web_game = std::make_unique<WebGame>(replay ? &*replay : nullptr, viewer ? &*viewer : nullptr);
+        web_game = std::make_unique<WebGame>(web_replay.get(), viewer ? &*viewer : nullptr);
         WebGame& w = *web_game;
         w.ticks.pause();
         const Display display = replay ? replay->display : mono != 0 ? Display::mono : Display::colour;
@@ -126,13 +142,14 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
                 return refuse_start(e.what());
             }
         }
-        Events& listener = w.record ? static_cast<Events&>(*w.record) : *w.recorder;
+        Events& listener = web_replay ? web_replay->snapshots.listener() : *w.recorder;
         game = std::make_unique<Game>(w.platform, listener, w.speaker, display, replay ? replay->limit : no_limit, start);
         if (w.recorder) w.recorder->attach(*game, display, start);
         w.ticks.resume();
         int status = 0;
         try {
-            const EndReason why = run_program(*game);
+            const EndReason why =
+                web_replay ? web_replay->snapshots.play(*game, first ? std::nullopt : viewer->landing()) : run_program(*game);
             status = w.record ? replay_status(replay_path, *w.record, why) : exit_status(why);
         } catch (const PageLeft& left) {
             status = left.status;

@@ -8,6 +8,7 @@
 
 #include "game/input/keys.h"
 #include "platform/records/press_schedule.h"
+#include "platform/records/replay_snapshots.h"
 #include "platform/view/replay_viewer.h"
 
 namespace zumi {
@@ -36,8 +37,9 @@ EM_JS(void, tell_page_held, (), { Module['zumidoxHeld'](); });
 
 }  // namespace
 
-WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer* viewer, ViewedSound& sound)
-    : ticks_(ticks), record_(record), viewer_(viewer), sound_(sound), presses_(record) {
+WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer* viewer,
+                         const ReplaySnapshots* snapshots, ViewedSound& sound)
+    : ticks_(ticks), record_(record), viewer_(viewer), snapshots_(snapshots), sound_(sound), presses_(record) {
     if (viewer_ != nullptr) apply_rate();
 }
 
@@ -49,7 +51,8 @@ Tick WebPlatform::wait(Tick now, Tick due) {
     const Tick goal = std::min(due, now + longest_wait);
     for (;;) {
         if (left_with_ >= 0) throw PageLeft{left_with_};
-        if (viewer_ != nullptr && viewer_->lands_behind(now)) throw ReplayJump{};
+        if (viewer_ != nullptr && viewer_->landing() && snapshots_->restarts(now, *viewer_->landing()))
+            throw ReplayJump{};
         if (viewer_ != nullptr && viewer_->landing()) return now;  // a jump on, asked for meanwhile
         if (paused_) {
             yield_to_page(-1);

@@ -14,6 +14,7 @@
 
 namespace zumi {
 
+class ReplaySnapshots;
 class ReplayViewer;
 class ScriptPlayback;
 
@@ -27,7 +28,8 @@ public:
     virtual void hush(bool silent) = 0;
 };
 
-// Thrown out of a replay that jumps back: it starts again, to catch up to the landing.
+// Thrown out of a replay that jumps back, or on past a snapshot: it goes on in a new game from
+// the latest snapshot before the landing (or the start), to catch up to it.
 struct ReplayJump {};
 
 // Thrown out of a game that the page ends (to start another), or a replay that its viewer
@@ -38,9 +40,10 @@ struct PageLeft {
 
 class WebPlatform final : public Platform {
 public:
-    // record and viewer: the presses of a replay and how it is watched, or none for the keys
-    // typed.
-    WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer* viewer, ViewedSound& sound);
+    // record, viewer and snapshots: the presses of a replay, how it is watched and where its
+    // jumps go on from, or none for the keys typed.
+    WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer* viewer, const ReplaySnapshots* snapshots,
+                ViewedSound& sound);
 
     Tick next_due(Tick now, Tick until) const override;
     Tick wait(Tick now, Tick due) override;
@@ -63,6 +66,7 @@ private:
     RealClock& ticks_;
     ScriptPlayback* const record_;
     ReplayViewer* const viewer_;
+    const ReplaySnapshots* const snapshots_;
     ViewedSound& sound_;
     LivePresses presses_;
     bool paused_ = false;

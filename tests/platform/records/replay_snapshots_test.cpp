@@ -99,8 +99,7 @@ Stand run(const Script& record_script, ScriptPlayback& record, ReplaySnapshots* 
           std::optional<Tick> landing) {
     LandingPlatform platform(record, landing);
     StepCount count;
-    Listeners listeners{&record, &count};
-    if (snapshots != nullptr) listeners.add(*snapshots);
+    Listeners listeners{&count, snapshots != nullptr ? &snapshots->listener() : &record};
     SilentSpeaker speaker;
     Game game(platform, listeners, speaker, record_script.display, record_script.limit, record_script.start_hundredths);
     Stand stand;

@@ -14,21 +14,19 @@ TEST(ReplayViewer, EachJumpGoesOnFromWhereTheOneBeforeLeftTheReplay) {
         const char* keys;  // r: right, l: left
         Tick now;
         Tick landing;
-        bool behind;  // the record plays again from its start
     };
     const Case cases[] = {
-        {"one right", "r", 5 * s, 15 * s, false},
-        {"thirty rights in one burst", "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr", 5 * s, 305 * s, false},
-        {"one left", "l", 25 * s, 15 * s, true},
-        {"lefts down to the start and no further", "lll", 25 * s, 0, true},
-        {"a left after two rights", "rrl", 5 * s, 15 * s, false},
-        {"a right after a left lands where it began", "lr", 25 * s, 25 * s, false},
+        {"one right", "r", 5 * s, 15 * s},
+        {"thirty rights in one burst", "rrrrrrrrrrrrrrrrrrrrrrrrrrrrrr", 5 * s, 305 * s},
+        {"one left", "l", 25 * s, 15 * s},
+        {"lefts down to the start and no further", "lll", 25 * s, 0},
+        {"a left after two rights", "rrl", 5 * s, 15 * s},
+        {"a right after a left lands where it began", "lr", 25 * s, 25 * s},
     };
     for (const Case& c : cases) {
         ReplayViewer viewer(1);
         for (const char* k = c.keys; *k != '\0'; ++k) viewer.jump(c.now, *k == 'r');
         EXPECT_EQ(viewer.landing(), c.landing) << c.what;
-        EXPECT_EQ(viewer.lands_behind(c.now), c.behind) << c.what;
     }
 }
 
