@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# A replay's jumps in a detached tmux pane, timed from the key to the changed screen: a record
+# of HOURS hours of random arrows (default 10) is played paused, caught up at once to 20 s
+# before its end (what a jump back cost when it played the record again from its start), then
+# jumped back 10 s at a time, ROUNDS times (default 9). Prints each time, their median, and
+# the game's memory before and after.
+# Usage: tools/bench-seek.sh [BUILD_DIR] [HOURS] [ROUNDS]
+set -euo pipefail
+
+build=${1:-build}
+hours=${2:-10}
+rounds=${3:-9}
+[ -x "$build/zumidox" ] || { echo "bench-seek: no $build/zumidox; build first" >&2; exit 2; }
+source "$(dirname "$0")/../tests/e2e/lib.sh" "$build/zumidox"
+
+seconds=$((hours * 3600))
+record=$work/long.record
+"$(dirname "$0")/workload.sh" random "$seconds" > "$work/long.script"
+{ cat "$work/long.script"
+  "$program" --headless --script "$work/long.script" | awk '$1 == "P" { print "at p" $3 " expect " $NF }'
+} > "$record"
+
+ms_since() { echo $(( (${EPOCHREALTIME/./} - $1) / 1000 )); }
+# Returns once the pane shows the landing, a screen other than `held` paused again, with the
+# position `at` when one is given.
+landed() {
+    local shot
+    # Looks as often as tmux answers: the figure is the point of the run.
+    until shot=$(pane) && [ "$shot" != "$held" ] && grep -q 'Paused' <<< "$shot" && grep -q -- "${at:-}" <<< "$shot"; do
+        if game_has_ended; then fail "the replay ended"; fi
+    done
+}
+# Sends the key and prints the milliseconds from it to the landing.
+timed_jump() {
+    local start
+    held=$(pane) at=
+    start=${EPOCHREALTIME/./}
+    tmux_ send-keys -t game "$1"
+    landed
+    ms_since "$start"
+}
+memory() { awk '/^VmRSS|^VmHWM/ { printf "%s %.1f MB  ", $1, $2 / 1024 }' "/proc/$pid/status"; }
+
+start_game 100 30 -- --mute --replay "$record"
+pid=$(game_pid)
+wait_for '0:0[0-9]  x1   ' 30
+tmux_ send-keys -t game p
+wait_for 'x1  paused'
+echo "bench-seek: a record of $hours h ($(wc -l < "$record") lines); memory at the start: $(memory)"
+
+# A Left to 0:00, then the Rights in bursts that tmux takes; they land one after another.
+held=$(pane) at=" $(( seconds / 60 - 1 )):40  x1  paused"
+start=${EPOCHREALTIME/./}
+tmux_ send-keys -t game Left
+for _ in $(seq $(( seconds / 10 / 500 ))); do
+    # shellcheck disable=SC2046 # one word a key
+    tmux_ send-keys -t game $(printf 'Right %.0s' $(seq 500))
+done
+# shellcheck disable=SC2046
+tmux_ send-keys -t game $(printf 'Right %.0s' $(seq $(( seconds / 10 % 500 - 2 ))))
+landed
+echo "caught up from the start to 20 s before the end: $(ms_since "$start") ms; memory: $(memory)"
+
+times=()
+for _ in $(seq "$rounds"); do
+    wait_until 10 "the landing to stand still" pane_settles
+    times+=("$(timed_jump Left)")
+done
+echo "jumps back, key to changed screen (ms): ${times[*]}"
+printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END {
+    printf "median %s ms, fastest %s ms, slowest %s ms of %d\n", t[int((NR + 1) / 2)], t[1], t[NR], NR }'
+echo "memory after the jumps: $(memory)"
+tmux_ send-keys -t game q
+expect_end 0
