@@ -299,10 +299,13 @@ async function replayKeys(page) {
   for (const [key, least, most] of [['ArrowRight', 9, 12], ['ArrowLeft', -11, -8]]) {
     const before = (await replayPlace(page)).seconds;
     await page.keyboard.press(key);
-    const after = await until(page, `the replay after ${key}`, async () => {
+    // The status line tells the landing at the page's next frame, not at the key; the time
+    // going on meanwhile moves it by a second or so.
+    const after = await until(page, `the replay after ${key}`, (was) => {
       const found = / (\d+):(\d\d)  x1:/.exec(document.getElementById('status').textContent);
-      return found && Number(found[1]) * 60 + Number(found[2]);
-    }, 20);
+      const seconds = found && Number(found[1]) * 60 + Number(found[2]);
+      return Math.abs(seconds - was) >= 5 && seconds;
+    }, 20, before);
     const moved = after - before;
     if (moved < least || moved > most) throw new Error(`${key} moved the replay from ${before} s to ${after} s`);
   }
