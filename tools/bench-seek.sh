@@ -31,14 +31,18 @@ landed() {
         if game_has_ended; then fail "the replay ended"; fi
     done
 }
-# Sends the key and prints the milliseconds from it to the landing.
+# The game's CPU time so far, in microseconds (its main thread's, where the game runs).
+cpu_us() { awk '{ print int($1 / 1000) }' "/proc/$pid/task/$pid/schedstat"; }
+# Sends the key and prints the milliseconds from it to the landing, and the CPU time the game
+# took for it.
 timed_jump() {
-    local start
+    local start cpu
     held=$(pane) at=
+    cpu=$(cpu_us)
     start=${EPOCHREALTIME/./}
     tmux_ send-keys -t game "$1"
     landed
-    ms_since "$start"
+    echo "$(ms_since "$start") $(awk -v us=$(( $(cpu_us) - cpu )) 'BEGIN { printf "%.1f", us / 1000 }')"
 }
 memory() { awk '/^VmRSS|^VmHWM/ { printf "%s %.1f MB  ", $1, $2 / 1024 }' "/proc/$pid/status"; }
 
@@ -62,14 +66,19 @@ tmux_ send-keys -t game $(printf 'Right %.0s' $(seq $(( seconds / 10 % 500 - 2 )
 landed
 echo "caught up from the start to 20 s before the end: $(ms_since "$start") ms; memory: $(memory)"
 
-times=()
+times=() cpus=()
 for _ in $(seq "$rounds"); do
     wait_until 10 "the landing to stand still" pane_settles
-    times+=("$(timed_jump Left)")
+    read -r ms cpu < <(timed_jump Left)
+    times+=("$ms") cpus+=("$cpu")
 done
+median() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END {
+    printf "median %s ms, fastest %s ms, slowest %s ms of %d\n", t[int((NR + 1) / 2)], t[1], t[NR], NR }'; }
 echo "jumps back, key to changed screen (ms): ${times[*]}"
-printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END {
-    printf "median %s ms, fastest %s ms, slowest %s ms of %d\n", t[int((NR + 1) / 2)], t[1], t[NR], NR }'
+echo "  $(median "${times[@]}")"
+echo "the game's CPU time for each (ms): ${cpus[*]}"
+echo "  $(median "${cpus[@]}")"
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "memory after the jumps: $(memory)"
 tmux_ send-keys -t game q
 expect_end 0
