@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/records/script.h"
 
+#include <array>
 #include <limits>
 #include <string_view>
 
@@ -58,8 +59,11 @@ Tick micros_to_ticks(std::uint64_t micros) {
     return micros * ticks_per_second / 1000000;
 }
 
+// `pN` or `qN`, rather than a time.
+bool is_moment_number(std::string_view s) { return s.size() > 1 && (s[0] == 'p' || s[0] == 'q'); }
+
 When parse_when(std::string_view s) {
-    if (s.size() > 1 && (s[0] == 'p' || s[0] == 'q')) {
+    if (is_moment_number(s)) {
         const std::uint64_t n = whole_number(s.substr(1), "moment", s);
         if (n == 0) throw Fault{"bad moment " + quote_piece(s) + ": steps and questions count from 1"};
         return When{s[0] == 'p' ? When::Kind::player_step : When::Kind::question, n};
@@ -90,26 +94,39 @@ std::uint64_t parse_hash(std::string_view s) {
     return h;
 }
 
-std::vector<std::string_view> words_of(std::string_view line) {
-    std::vector<std::string_view> words;
+// The first words of a line, and how many it has: no directive takes more than four. Read
+// with no allocation, as a long run reads every line more than once.
+struct Words {
+    std::array<std::string_view, 4> first;
+    std::size_t count = 0;
+
+    bool empty() const { return count == 0; }
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t i) const { return first[i]; }
+};
+
+// The words of a line, its comment left out.
+Words words_of(std::string_view line) {
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    Words words;
     std::size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
         std::size_t j = i;
         while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        if (j > i) words.push_back(line.substr(i, j - i));
+        if (j > i && words.count < words.first.size()) words.first[words.count] = line.substr(i, j - i);
+        if (j > i) ++words.count;
         i = j;
     }
     return words;
 }
 
-void expect_words(const std::vector<std::string_view>& w, std::size_t n) {
+void expect_words(const Words& w, std::size_t n) {
     if (w.size() != n) throw Fault{quote_piece(w[0]) + " takes " + std::to_string(n - 1) + (n == 2 ? " word" : " words")};
 }
 
 ScriptLine parse_line(std::string_view line, ScriptSettings& settings) {
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const auto w = words_of(line);
+    const Words w = words_of(line);
     ScriptLine held;
     if (w.empty()) return held;
     if (w[0] == "display") {
@@ -166,15 +183,27 @@ ScriptError line_fault(const std::string& file_name, int number, const std::stri
     return ScriptError(escaped(file_name) + ":" + std::to_string(number) + ": " + what);
 }
 
+std::string_view without_cr(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    return line;
+}
+
 ScriptLine parse_line_of(std::string_view line, int number, const std::string& file_name, ScriptSettings& settings) {
     if (line.size() > longest_script_line)
         throw line_fault(file_name, number, "a line longer than " + std::to_string(longest_script_line) + " bytes");
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     try {
-        return parse_line(line, settings);
+        return parse_line(without_cr(line), settings);
     } catch (const Fault& fault) {
         throw line_fault(file_name, number, fault.what);
     }
+}
+
+ScriptLine::Holds holds_of(std::string_view line, When::Kind& kind) {
+    const Words w = words_of(without_cr(line));
+    if (w.size() < 3 || w[0] != "at") return ScriptLine::Holds::nothing;
+    kind = !is_moment_number(w[1]) ? When::Kind::tick : w[1][0] == 'p' ? When::Kind::player_step : When::Kind::question;
+    if (w[2] == "press") return ScriptLine::Holds::press;
+    return w[2] == "expect" ? ScriptLine::Holds::expect : ScriptLine::Holds::screen;
 }
 
 void hold(const ScriptLine& line, int number, const std::string& file_name, Script& script) {

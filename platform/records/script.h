@@ -40,6 +40,22 @@ struct Expect {
     std::uint64_t hash = 0;
 };
 
+// The first player step without a hash, of checks told in order of step: a record holds the
+// hash of every step it played, from the first.
+class StepsHashed {
+public:
+    void saw(std::uint64_t step) {
+        if (missing_ != 0) return;
+        if (step > next_) missing_ = next_;
+        else if (step == next_) ++next_;
+    }
+    // 0: none is missing.
+    std::uint64_t first_missing() const { return missing_; }
+
+private:
+    std::uint64_t next_ = 1, missing_ = 0;
+};
+
 // What the lines `display`, `start` and `limit` set.
 struct ScriptSettings {
     Display display = Display::colour;
@@ -85,6 +101,9 @@ Script parse_script(std::istream& in, const std::string& file_name);
 void parse_script_line(std::string_view line, int number, const std::string& file_name, Script& script);
 // Line `number` of a script: its setting goes to `settings`, anything else is given back.
 ScriptLine parse_line_of(std::string_view line, int number, const std::string& file_name, ScriptSettings& settings);
+// What a line already found sound holds, and its moment's kind, told without reading its
+// numbers and names.
+ScriptLine::Holds holds_of(std::string_view line, When::Kind& kind);
 // Adds what a line holds to the script's lists.
 void hold(const ScriptLine& line, int number, const std::string& file_name, Script& script);
 

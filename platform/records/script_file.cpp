@@ -115,9 +115,11 @@ std::uint64_t of_kind(const ScriptFile& file, ScriptCursor::Reads reads) {
     return i < file.presses.size() ? file.presses[i] : file.expects;
 }
 
-bool is_of(const ScriptLine& line, ScriptCursor::Reads reads) {
-    if (reads == ScriptCursor::Reads::expects) return line.holds == ScriptLine::Holds::expect;
-    return line.holds == ScriptLine::Holds::press && static_cast<std::size_t>(line.press.kind) == static_cast<std::size_t>(reads);
+bool is_of(std::string_view text, ScriptCursor::Reads reads) {
+    When::Kind kind{};
+    const ScriptLine::Holds holds = holds_of(text, kind);
+    if (reads == ScriptCursor::Reads::expects) return holds == ScriptLine::Holds::expect;
+    return holds == ScriptLine::Holds::press && static_cast<std::size_t>(kind) == static_cast<std::size_t>(reads);
 }
 
 }  // namespace
@@ -142,12 +144,11 @@ void ScriptCursor::find() {
     if (left_ == 0) return;
     ScriptSettings settings;  // read once already
     for (std::string_view text; reader_.next(text);) {
+        if (!is_of(text, reads_)) continue;
         line_ = parse_line_of(text, reader_.number(), file_->path, settings);
-        if (is_of(line_, reads_)) {
-            number_ = reader_.number();
-            offset_ = reader_.start();
-            return;
-        }
+        number_ = reader_.number();
+        offset_ = reader_.start();
+        return;
     }
     throw changed(*file_);  // fewer than the first reading found
 }
@@ -172,6 +173,7 @@ public:
         } else if (line.holds == ScriptLine::Holds::expect) {
             in_order_ = in_order_ && line.expect.step >= file_.last_expected_step;
             file_.last_expected_step = line.expect.step;
+            file_.hashed.saw(line.expect.step);
             ++file_.expects;
         }
     }

@@ -34,6 +34,7 @@ struct ScriptFile {
     std::array<std::uint64_t, 3> presses{};
     std::uint64_t expects = 0;
     std::uint64_t last_expected_step = 0;
+    StepsHashed hashed;
 };
 
 // Reads a script's file line by line, a block at a time.

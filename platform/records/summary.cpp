@@ -14,16 +14,13 @@ namespace zumi {
 
 namespace {
 
-// A record holds the hash of every step it played, from the first: the first step without
-// one (a line taken out), or 0.
+// The first step without a hash (a line taken out), or 0.
 std::uint64_t step_without_hash(const Script& record) {
-    std::uint64_t step = 1;
-    ScriptQueue<Expect> expects = expect_queue(record.file ? std::vector<Expect>() : record.expects, record.file);
-    for (const Expect* e; (e = expects.next()) != nullptr; expects.pop()) {
-        if (e->step > step) return step;
-        if (e->step == step) ++step;
-    }
-    return 0;
+    if (record.file) return record.file->hashed.first_missing();
+    StepsHashed hashed;
+    ScriptQueue<Expect> expects = expect_queue(record.expects, nullptr);
+    for (const Expect* e; (e = expects.next()) != nullptr; expects.pop()) hashed.saw(e->step);
+    return hashed.first_missing();
 }
 
 }  // namespace
