@@ -6,7 +6,7 @@
 # and go round in no circle; ground/ and game/ use no terminal or sound library. Prints every
 # arrow that breaks them. With --build-without-terminal BUILD_DIR, also builds the game and
 # its headless program with the terminal platform left out and finding neither ncursesw nor
-# SDL2.
+# SDL2, with JOBS parallel jobs (default 2).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -119,7 +119,7 @@ if [ "${1:-}" = --build-without-terminal ]; then
     { cmake -S "$root" -B "$build" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=Release \
           -DZUMIDOX_TERMINAL=OFF -DBUILD_TESTING=OFF \
           -DCMAKE_DISABLE_FIND_PACKAGE_PkgConfig=ON -DCMAKE_DISABLE_FIND_PACKAGE_SDL2=ON &&
-      cmake --build "$build" -j 2 --target zumidox; } >"$log" 2>&1 \
+      cmake --build "$build" -j "${JOBS:-2}" --target zumidox; } >"$log" 2>&1 \
         || { cat "$log" >&2; echo "FAIL: the build without the terminal platform failed" >&2; exit 1; }
     echo 'at q1 press 2' >"$build/one.script"
     "$build/zumidox" --headless --script "$build/one.script" | tail -n 1 | grep -q '^END [0-9]* exhausted$' \

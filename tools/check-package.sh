@@ -5,7 +5,7 @@
 # is the same made under another umask, lintian --pedantic, desktop-file-validate and
 # appstreamcli; then, as root, installs it with dpkg, runs the game and man, removes it
 # and looks for anything left behind.
-#   tools/check-package.sh BUILD_DIR
+#   tools/check-package.sh BUILD_DIR      (JOBS: the tarball build's jobs, as check-dist.sh)
 # Exit status 0 when everything passed, 1 on a fault, 77 when a part could not run (it says
 # which). The dpkg part takes /tmp/zumidox-dpkg.lock, so checks on one machine take turns.
 set -euo pipefail

@@ -22,6 +22,9 @@ let_time_pass() { sleep "$1"; }
 pane_stays='exec sleep 3600'
 cleanup() {
     tmux_ kill-server 2>/dev/null || true
+    # A game that ends on the hangup may still be writing its history in there.
+    local deadline=$((SECONDS + 10))
+    until rm -rf "$work" 2>/dev/null || [ $SECONDS -ge $deadline ]; do look_again; done
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -2,13 +2,13 @@
 # SPDX-License-Identifier: MIT
 # The terminal game built with ThreadSanitizer in a tree of its own (BUILD_DIR), played
 # through Ctrl-Z and fg and through SIGSTOP and SIGCONT with SDL's dummy sound driver, whose
-# audio thread is real: ThreadSanitizer reports nothing.
+# audio thread is real: ThreadSanitizer reports nothing. JOBS sets the build's jobs (default 2).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$1
 { cmake -S "$root" -B "$build" --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
       -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread &&
-  cmake --build "$build" -j 2 --target zumidox; } >"$build.log" 2>&1 \
+  cmake --build "$build" -j "${JOBS:-2}" --target zumidox; } >"$build.log" 2>&1 \
     || { cat "$build.log" >&2; echo "FAIL: the ThreadSanitizer build failed" >&2; exit 1; }
 source "$(dirname "$0")/lib.sh" "$build/zumidox"
 
