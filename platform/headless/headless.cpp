@@ -93,7 +93,7 @@ void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
              << ',' << r.want_dx << ',' << r.colour << ','
              << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
     }
-    line << ' ' << std::string_view(hash_text(report.screen.hash()));
+    line << ' ' << Hex64{report.screen.hash()};
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {

@@ -10,8 +10,16 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
+#include <type_traits>
+
+#include "ground/hex_digits.h"
 
 namespace zumi {
+
+// A 64-bit value written as its 16 hexadecimal digits, as a cell hash is.
+struct Hex64 {
+    std::uint64_t value;
+};
 
 class TraceLine {
 public:
@@ -31,9 +39,20 @@ public:
         end_ += s.size();
         return *this;
     }
+    TraceLine& operator<<(Hex64 h) {
+        if (room() <= 16) throw std::length_error("trace line too long");
+        write_hex64(end_, h.value);
+        end_ += 16;
+        return *this;
+    }
     template <std::integral Number>
         requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
     TraceLine& operator<<(Number n) {
+        // Most of a trace's numbers are one digit.
+        if (static_cast<std::make_unsigned_t<Number>>(n) <= 9 && room() > 1) {
+            *end_++ = static_cast<char>('0' + n);
+            return *this;
+        }
         const auto [after, fault] = std::to_chars(end_, end_ + room() - 1, n);
         if (fault != std::errc()) throw std::length_error("trace line too long");
         end_ = after;

@@ -171,7 +171,7 @@ ScriptLine parse_line(std::string_view line, ScriptSettings& settings) {
 
 std::string hash_text(std::uint64_t hash) {
     std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, hash >>= 4) text[static_cast<std::size_t>(i)] = hex_digits[hash & 15];
+    write_hex64(text.data(), hash);
     return text;
 }
 

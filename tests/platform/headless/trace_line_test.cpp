@@ -16,10 +16,12 @@ TEST(TraceLine, WritesNumbersAsTheStreamWouldInOneLine) {
     {
         TraceLine line(out);
         line << "G " << std::numeric_limits<std::uint64_t>::max() << ' ' << std::int16_t{-32768} << ','
-             << std::int16_t{-1} << ',' << std::uint16_t{65535} << ',' << 0 << ' ' << 'y';
+             << std::int16_t{-1} << ',' << std::uint16_t{65535} << ',' << 0 << ',' << 9 << ','
+             << std::int16_t{10} << ' ' << 'y' << ' ' << Hex64{0x0123456789abcdefULL} << ' ' << Hex64{0};
     }
     TraceLine(out) << "END " << std::uint64_t{0};
-    EXPECT_EQ(out.str(), "G 18446744073709551615 -32768,-1,65535,0 y\nEND 0\n");
+    EXPECT_EQ(out.str(), "G 18446744073709551615 -32768,-1,65535,0,9,10 y 0123456789abcdef 0000000000000000\n"
+                         "END 0\n");
 }
 
 TEST(TraceLine, RefusesALineLongerThanItsRoom) {
