@@ -13,7 +13,7 @@ constexpr std::int64_t late_queue_allowance = sample_rate * 3 / 1000;
 // A stream further behind the clock than this has met a stall, not a drift: it skips.
 constexpr std::int64_t stall = sample_rate / 10;
 // A lag this far beyond the latency is caught up with at the next silence.
-constexpr std::int64_t silence_catch_up = sample_rate / 250;
+constexpr std::int64_t silence_catch_up = sample_rate / 1000;
 // How far behind the clock a reopened device may start, to play a sound whole.
 constexpr std::int64_t most_owed = sample_rate / 4;
 constexpr double most_rate_change = 0.0003;  // half a cent
@@ -162,9 +162,19 @@ void LiveSpeaker::fill(std::span<std::int16_t> out, Tick now) {
             landing_.reset();
             if (state_ != State::finished) state_ = State::holding;
         }
-        const auto clock = static_cast<std::int64_t>(to_stream(now) * sample_rate / ticks_per_second);
-        const std::size_t n = std::min(out.size() - done, static_cast<std::size_t>(block_));
-        fill_block(out.subspan(done, n), clock + static_cast<std::int64_t>(done));
+        const auto clock = static_cast<std::int64_t>(to_stream(now) * sample_rate / ticks_per_second) +
+                           static_cast<std::int64_t>(done);
+        std::size_t n = std::min(out.size() - done, static_cast<std::size_t>(block_));
+        // Running late, a block stops where the tone sounding (or ringing out) ends, so that a
+        // rest after it takes the lag up, however short the rest.
+        if (state_ == State::sounding && started_ && clock - place_.whole > latency_ + silence_catch_up)
+            for (const std::int64_t at : {place_.whole, place_.whole - edge_reach - 2})
+                if (const ToneEntry* e = track_.sounding_at(tick_of(at)); e != nullptr && e->hz != 0) {
+                    const std::int64_t to_rest = samples_before(e->end) + edge_reach + 2 - place_.whole;
+                    if (to_rest > 0 && static_cast<std::size_t>(to_rest) < n) n = static_cast<std::size_t>(to_rest);
+                    break;
+                }
+        fill_block(out.subspan(done, n), clock);
         done += n;
     }
     if (state_ == State::finished) ended_.store(true, std::memory_order_release);
@@ -242,12 +252,10 @@ void LiveSpeaker::fill_block(std::span<std::int16_t> out, std::int64_t clock) {
     }
     if (lag() > static_cast<double>(latency_ + owed_ + stall)) return skip_to(clock - latency_, out);
     // Caught up in a silence: as far as the clock's place, or to just before the next sound
-    // when the silence is shorter than the lag.
-    const auto n_out = static_cast<std::int64_t>(out.size());
-    if (lag() > static_cast<double>(latency_ + silence_catch_up) && track_.silent(place_.whole - 1, place_.whole + n_out + 1)) {
+    // when the silence is shorter than the lag (a tune's rests may be shorter than a block).
+    if (lag() > static_cast<double>(latency_ + silence_catch_up) && track_.silent(place_.whole - 1, place_.whole + 1)) {
         const Tick next = track_.next_sound(tick_of(place_.whole));
-        const std::int64_t before_next =
-            next == ToneTrack::none ? clock : samples_before(next) - edge_reach - n_out - 2;
+        const std::int64_t before_next = next == ToneTrack::none ? clock : samples_before(next) - edge_reach - 2;
         const std::int64_t to = std::min(clock - latency_, before_next);
         if (to > place_.whole) {
             place_ = {to, 0};

@@ -296,6 +296,32 @@ std::vector<Tick> changing_clock(std::size_t fills, const std::vector<ClockChang
     return clock;
 }
 
+// A device 5% slow, as SDL's own drivers are, and a tune whose rests are shorter than a
+// block: each rest takes up the drift gathered over the note before it, so every note after
+// a rest leaves for the device where its tick falls, a latency behind the clock, within a
+// millisecond; no note is cut or crossfaded.
+TEST(LiveSpeaker, ShortRestsTakeUpTheDriftOfASlowDevice) {
+    LiveSpeaker live(70, block);
+    const auto clock = changing_clock(400, {{0, 1.05}});
+    std::vector<Call> calls;
+    std::vector<Tick> notes;
+    for (Tick at = clock.front() + ticks_per_second / 10; notes.size() < 40; at += units(35 + 5)) {
+        calls.push_back(play(at - ticks_per_second / 20, at, 35, notes.size() % 2 ? 440 : 523));
+        notes.push_back(at);
+    }
+    const auto heard = run_device(live, clock, calls);
+    const auto sounds = testing::sounds_of(heard, square_amplitude(70));
+    ASSERT_EQ(sounds.size(), notes.size());
+    EXPECT_EQ(live.record().skips, 0);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        const auto first = static_cast<std::size_t>(sounds[i].start);
+        // A sample leaves with its block: at the clock's reading for it, and its place in it.
+        const std::int64_t left = samples_before(clock[first / block]) + static_cast<std::int64_t>(first % block);
+        EXPECT_NEAR(static_cast<double>(left - samples_before(notes[i])), static_cast<double>(live.latency()), 48)
+            << "note " << i;
+    }
+}
+
 // At half speed the clock's ticks come half as fast: each tone lasts twice as long, at its
 // own pitch, and starts where its tick falls on the wall clock (give or take a sample of the
 // clock's reading).
