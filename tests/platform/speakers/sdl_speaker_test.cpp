@@ -187,44 +187,6 @@ TEST(SdlSpeaker, SleepsInSilenceAndWakesForAToneWhole) {
     EXPECT_EQ(edges.back().to, 0);
 }
 
-// The sounds of a stream, each from its first loud sample to its last, with a millisecond
-// of quiet (48 samples) or more between them, and its half period: the square crosses zero
-// at each flip, and the median of its whole periods is immune to a flip missed or doubled.
-// Only sounds of 10 ms or more.
-struct Sound {
-    double start, end, half;
-};
-std::vector<Sound> sounds_of(const std::vector<std::int16_t>& stream) {
-    const float loud = square_amplitude(70) / 2;
-    std::vector<Sound> sounds;
-    std::vector<double> crossings;
-    std::optional<std::size_t> from, last_loud;
-    const auto close = [&] {
-        while (!crossings.empty() && crossings.back() > static_cast<double>(*last_loud)) crossings.pop_back();
-        if (*last_loud - *from >= static_cast<std::size_t>(sample_rate / 100) && crossings.size() >= 3) {
-            std::vector<double> periods;
-            for (std::size_t k = 2; k < crossings.size(); ++k) periods.push_back(crossings[k] - crossings[k - 2]);
-            std::nth_element(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2), periods.end());
-            sounds.push_back({static_cast<double>(*from), static_cast<double>(*last_loud), periods[periods.size() / 2] / 2});
-        }
-        from.reset();
-        crossings.clear();
-    };
-    for (std::size_t i = 1; i < stream.size(); ++i) {
-        const double a = stream[i - 1], b = stream[i];
-        if (std::abs(b) >= loud) {
-            if (from && *last_loud + 48 < i) close();
-            if (!from) from = i;
-            last_loud = i;
-        }
-        // A flip crosses zero in a swing of the square's size; the quiet's own wobble does not.
-        if (from && std::abs(a - b) > loud / 2 && ((a > 0 && b <= 0) || (a < 0 && b >= 0)))
-            crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
-    }
-    if (from) close();
-    return sounds;
-}
-
 // A replay watched at half speed, through SDL's file driver: the won game's first seconds of
 // sound (its title's tunes, up to a long rest), each call a moment before its tick. Every tone of the WAV is in
 // the stream, in order, at its pitch within a cent and twice its length within 2 ms; a tone
@@ -295,7 +257,8 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
                     record.skips, record.holds);
         return;
     }
-    const auto want = sounds_of(testing::read_wav(wav).samples), got = sounds_of(testing::read_raw(raw));
+    const auto want = testing::sounds_of(testing::read_wav(wav).samples, square_amplitude(70)),
+               got = testing::sounds_of(testing::read_raw(raw), square_amplitude(70));
     ASSERT_GT(want.size(), 10u);
     ASSERT_EQ(got.size(), want.size());
     double worst_cents = 0, worst_length = 0, worst_onset = 0, taken_up = 0;

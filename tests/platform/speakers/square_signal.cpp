@@ -264,4 +264,37 @@ Alignment align(std::span<const std::int16_t> stream, std::span<const std::int16
     return a;
 }
 
+// A millisecond of quiet parts two sounds; a flip crosses zero in a swing of the square's size.
+std::vector<Sound> sounds_of(std::span<const std::int16_t> stream, float amplitude) {
+    const float loud = amplitude / 2;
+    std::vector<Sound> sounds;
+    std::vector<double> crossings;
+    std::optional<std::size_t> from, last_loud;
+    const auto close = [&] {
+        while (!crossings.empty() && crossings.back() > static_cast<double>(*last_loud)) crossings.pop_back();
+        if (*last_loud - *from >= static_cast<std::size_t>(sample_rate / 100) && crossings.size() >= 3) {
+            std::vector<double> periods;
+            for (std::size_t k = 2; k < crossings.size(); ++k) periods.push_back(crossings[k] - crossings[k - 2]);
+            std::nth_element(periods.begin(), periods.begin() + static_cast<std::ptrdiff_t>(periods.size() / 2), periods.end());
+            sounds.push_back({static_cast<double>(*from), static_cast<double>(*last_loud), periods[periods.size() / 2] / 2});
+        }
+        from.reset();
+        crossings.clear();
+    };
+    for (std::size_t i = 1; i < stream.size(); ++i) {
+        const double a = stream[i - 1], b = stream[i];
+        if (std::abs(b) >= loud) {
+            if (from && *last_loud + 48 < i) close();
+            if (!from) from = i;
+            last_loud = i;
+        }
+        // A flip crosses zero in a swing of the square's size; the quiet's own wobble does not.
+        if (from && std::abs(a - b) > loud / 2 && ((a > 0 && b <= 0) || (a < 0 && b >= 0)))
+            crossings.push_back(static_cast<double>(i - 1) + a / (a - b));
+    }
+    if (from) close();
+    return sounds;
+}
+
+
 }  // namespace zumi::testing

@@ -56,6 +56,15 @@ struct Stretch {
 // Throws std::runtime_error where the edges do not make a square.
 std::vector<Stretch> find_stretches(const std::vector<Edge>& edges, double end);
 
+// The sounds of a stream, each from its first loud sample (half the square's amplitude) to
+// its last, with a millisecond of quiet (48 samples) or more between them, and its half
+// period: the square crosses zero at each flip, and the median of its whole periods is immune
+// to a flip missed or doubled. Only sounds of 10 ms or more.
+struct Sound {
+    double start, end, half;  // in samples
+};
+std::vector<Sound> sounds_of(std::span<const std::int16_t> stream, float amplitude);
+
 // How a stream matches a reference shifted by `offset` (stream[i + offset] == reference[i]),
 // allowing the shift to move by a few samples now and then; up to the stream's end.
 struct Alignment {
