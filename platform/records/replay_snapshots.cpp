@@ -8,18 +8,25 @@
 
 namespace zumi {
 
-ReplaySnapshots::ReplaySnapshots(ScriptPlayback& record, Tick spacing, std::size_t most)
-    : record_(record), start_(record.progress()), spacing_(spacing), most_(std::max<std::size_t>(most, 2)) {}
+namespace {
+Tick distance(Tick a, Tick b) { return a > b ? a - b : b - a; }
+}  // namespace
 
-const ReplaySnapshots::Kept* ReplaySnapshots::latest_at(Tick t) const {
+ReplaySnapshots::ReplaySnapshots(ScriptPlayback& record, Tick spacing)
+    : record_(record), start_(record.progress()), spacing_(spacing) {}
+
+const ReplaySnapshots::Kept* ReplaySnapshots::latest_at(Tick t, std::uint64_t step) const {
     const auto after =
         std::upper_bound(kept_.begin(), kept_.end(), t, [](Tick x, const Kept& k) { return x < k.game.now; });
-    return after == kept_.begin() ? nullptr : &*std::prev(after);
+    // Steps only grow with time: the latest that fits is found going back from there.
+    for (auto at = after; at != kept_.begin();)
+        if (static_cast<std::uint64_t>((--at)->game.player_steps) < step) return &*at;
+    return nullptr;
 }
 
-EndReason ReplaySnapshots::play(Game& game, std::optional<Tick> to) {
+EndReason ReplaySnapshots::play(Game& game, std::optional<Tick> to, std::optional<std::uint64_t> before_step) {
     game_ = &game;
-    const Kept* from = to ? latest_at(*to) : nullptr;
+    const Kept* from = to || before_step ? latest_at(to.value_or(UINT64_MAX), before_step.value_or(UINT64_MAX)) : nullptr;
     if (from == nullptr) {
         record_.restore(start_);
         return run_program(game);
@@ -36,15 +43,29 @@ bool ReplaySnapshots::restarts(Tick now, Tick to) const {
 }
 
 void ReplaySnapshots::player_step_starting(Tick t) {
-    // Played again after a jump back, the stretch already kept is not taken twice.
-    if (!kept_.empty() && t < kept_.back().game.now + spacing_) return;
-    kept_.push_back({snapshot(*game_), record_.progress()});
-    if (kept_.size() <= most_) return;
-    // Every other one goes, the latest kept.
+    const auto after =
+        std::upper_bound(kept_.begin(), kept_.end(), t, [](Tick x, const Kept& k) { return x < k.game.now; });
+    // Played again after a jump back, the stretch kept already is not taken twice.
+    if (after != kept_.begin() && t - std::prev(after)->game.now < spacing_) return;
+    if (after != kept_.end() && after->game.now - t < spacing_) return;
+    kept_.insert(after, Kept{snapshot(*game_), record_.progress()});
+    thin(t);
+}
+
+void ReplaySnapshots::thin(Tick t) {
+    // The start stands before the first; the last is kept, as the farthest the replay went.
     std::size_t left = 0;
-    for (std::size_t i = kept_.size() % 2 == 0 ? 1 : 0; i < kept_.size(); i += 2) kept_[left++] = std::move(kept_[i]);
+    Tick before = 0;
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+        const Tick at = kept_[i].game.now;
+        const bool last = i + 1 == kept_.size();
+        const Tick gap = last ? 0 : kept_[i + 1].game.now - before;
+        if (!last && at != t && gap <= std::max(spacing_, distance(at, t) / distance_share)) continue;
+        if (left != i) kept_[left] = std::move(kept_[i]);
+        ++left;
+        before = at;
+    }
     kept_.resize(left);
-    spacing_ *= 2;
 }
 
 }  // namespace zumi

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -156,7 +157,7 @@ TEST(ReplaySnapshots, AJumpLandsWhereTheRecordPlayedStraightThereLands) {
     for (const Jumps& row : table) {
         SCOPED_TRACE(row.what);
         ScriptPlayback record(record_script, true);
-        ReplaySnapshots snapshots(record, seconds(1), 8);
+        ReplaySnapshots snapshots(record, seconds(1));
         run(record_script, record, &snapshots, std::nullopt,
             row.first_stop > 0 ? std::optional<Tick>(seconds(row.first_stop)) : std::nullopt);
         for (std::size_t i = 0; i < row.landings.size(); ++i) {
@@ -176,26 +177,26 @@ TEST(ReplaySnapshots, AJumpLandsWhereTheRecordPlayedStraightThereLands) {
     }
 }
 
-TEST(ReplaySnapshots, ALongRecordKeepsABoundedNumberAndJumpsStayShort) {
+TEST(ReplaySnapshots, ManyNearWhereTheReplayPlaysAndFewFarOff) {
     const Script record_script = record_of(two_games);
     ScriptPlayback record(record_script, true);
-    constexpr std::size_t most = 4;
-    ReplaySnapshots snapshots(record, seconds(0.5), most);
-    const Stand whole = run(record_script, record, &snapshots, std::nullopt, std::nullopt);
-    EXPECT_LE(snapshots.kept(), most);
-    EXPECT_GE(snapshots.kept(), most / 2);
-    // The spacing has grown to about a quarter of the record: a jump back from the end plays
-    // less than half of it again.
-    const Tick landing = whole.game.now - seconds(5);
+    const Tick spacing = seconds(0.1);
+    ReplaySnapshots snapshots(record, spacing);
+    const Tick stop = seconds(55);
+    run(record_script, record, &snapshots, std::nullopt, stop);
+    // One every 0.1 s would be 550: they grow with the log of the length.
+    EXPECT_LE(static_cast<double>(snapshots.kept()), 8 * std::log(static_cast<double>(stop / spacing)));
+    // A second back plays on from a snapshot a moment before it: two steps at most.
+    const Tick landing = stop - seconds(1);
     const Stand got = run(record_script, record, &snapshots, landing, landing);
     expect_same(got, straight(record_script, landing));
-    EXPECT_LT(got.steps_played, whole.steps_played / 2);
+    EXPECT_LE(got.steps_played, 2);
 }
 
 TEST(ReplaySnapshots, RestartsForAJumpBackOrOnPastASnapshot) {
     const Script record_script = record_of(two_games);
     ScriptPlayback record(record_script, true);
-    ReplaySnapshots snapshots(record, seconds(1), 8);
+    ReplaySnapshots snapshots(record, seconds(1));
     EXPECT_FALSE(snapshots.restarts(seconds(10), seconds(20)));  // none taken yet: played on
     EXPECT_TRUE(snapshots.restarts(seconds(10), seconds(5)));
     run(record_script, record, &snapshots, std::nullopt, std::nullopt);
