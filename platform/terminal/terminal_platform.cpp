@@ -120,8 +120,7 @@ void TerminalPlatform::look_at_terminal() {
     if (session_.take_suspend_request()) suspend();
     while (const std::optional<TypedKey> typed = keys_.next()) take_key(*typed);
     // The keys of a burst all count before a jump goes on from a snapshot.
-    if (viewer_ != nullptr && viewer_->landing() && snapshots_->restarts(ticks_.tick_now(), *viewer_->landing()))
-        throw ReplayJump{};
+    if (view_restarts()) throw ReplayJump{};
 }
 
 void TerminalPlatform::take_key(const TypedKey& typed) {
@@ -152,6 +151,14 @@ bool TerminalPlatform::pause_key(const Key& key) {
         case PauseAction::step:
             viewer_->step(record_->last_step());
             hold(false);
+            show_note();
+            return true;
+        case PauseAction::step_back:
+            viewer_->step_back(record_->last_step());
+            if (!viewer_->back_to()) return true;
+            sound_.jump_begins();
+            hold(false);
+            apply_mute();
             show_note();
             return true;
         case PauseAction::none: return false;
@@ -218,15 +225,31 @@ void TerminalPlatform::apply_mute() {
     if (sound_.has_device()) sound_.mute_device(player_muted_, view_silent || skipping_);
 }
 
+bool TerminalPlatform::view_restarts() const {
+    if (viewer_ == nullptr) return false;
+    if (viewer_->back_to()) return true;
+    const std::optional<Tick> landing = viewer_->landing();
+    return landing && snapshots_->restarts(ticks_.tick_now(), *landing);
+}
+
+void TerminalPlatform::land(Tick now) {
+    ticks_.jump_to(now);
+    sound_.jump_lands();
+    seen_ = clock::now();
+    apply_mute();
+}
+
 std::optional<Tick> TerminalPlatform::follow_view(Tick now, Tick due) {
     if (const std::optional<Tick> landing = viewer_->landing()) {
         // A wait with no end (a question) stops at the landing all the same.
         if (!viewer_->landed(now)) return std::min(due, *landing);
-        ticks_.jump_to(now);
-        sound_.jump_lands();
-        seen_ = clock::now();
-        apply_mute();
+        land(now);
         if (viewer_->held()) hold(true);
+    }
+    if (viewer_->back_to()) {
+        if (!viewer_->stepped_back(record_->last_step())) return due;
+        land(now);
+        hold(true, false);
     }
     if (viewer_->stepped(record_->last_step())) hold(true, false);
     return std::nullopt;
@@ -267,10 +290,7 @@ Tick TerminalPlatform::wait(Tick now, Tick due) {
         if (in_title_) return due;
         // At the question: the clock is the wall's again from here.
         skipping_ = false;
-        ticks_.jump_to(now);
-        sound_.jump_lands();
-        seen_ = clock::now();
-        apply_mute();
+        land(now);
     }
     const Tick goal = std::min(due, now + longest_wait);
     forgive_unseen(seen_);

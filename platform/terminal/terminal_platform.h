@@ -92,9 +92,14 @@ private:
     bool pause_key(const Key& key);
     // A key of the viewer of a replay.
     void view_key(const Key& key);
-    // The replay's own steps in a wait: a jump played out, a step ended. While a jump is
-    // played out, the tick to return at once, with no waiting.
+    // The replay's own steps in a wait: a jump or a step back played out, a step ended. While
+    // one is played out, the tick to return at once, with no waiting.
     std::optional<Tick> follow_view(Tick now, Tick due);
+    // A stretch played with no waiting (a jump, a step back, a title skipped) has come to its
+    // end: the clock and the sound go on from now.
+    void land(Tick now);
+    // What the viewer asks for is played in a new game, from a snapshot (see ReplayJump).
+    bool view_restarts() const;
     // The replay's time, speed and keys in the line below the screen.
     void show_view_line(Tick now);
     void apply_rate();

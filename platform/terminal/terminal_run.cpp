@@ -156,7 +156,9 @@ Ending play(const Options& options, const Script* replay, FollowedRecord* follow
         platform.attach(game.screen);
         EndReason why;
         try {
-            why = snapshots ? snapshots->play(game, first ? std::nullopt : viewer.landing()) : run_program(game);
+            why = !snapshots ? run_program(game)
+                  : first    ? snapshots->play(game, std::nullopt)
+                             : snapshots->play(game, viewer.landing(), viewer.back_to());
         } catch (const ReplayJump&) {
             speakers.speaker().stop(0);  // what the game ahead had queued is not heard
             continue;

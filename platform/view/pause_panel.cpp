@@ -57,7 +57,7 @@ std::vector<std::string> PausePanel::lines(PanelSound sound) const {
     if (!replay_) lines.emplace_back("arrow keys  steer");
     lines.emplace_back(replay_ ? "p           go on" : "p Esc       go on");
     if (replay_) {
-        lines.emplace_back(".           a step");
+        lines.emplace_back(", .         a step back, on");
         lines.emplace_back("- +         slower, faster");
         lines.emplace_back("left right  10 s back, on");
     }
@@ -79,6 +79,7 @@ PauseAction PausePanel::action(const Key& key) const {
     if (is_letter(key, 'm')) return PauseAction::sound;
     if (key == keys::esc && !replay_) return PauseAction::go_on;
     if (key == keys::printable('.') && replay_) return PauseAction::step;
+    if (key == keys::printable(',') && replay_) return PauseAction::step_back;
     return PauseAction::none;
 }
 

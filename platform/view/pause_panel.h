@@ -19,7 +19,7 @@ void lay_panel(ScreenCells& cells, const std::vector<std::string>& lines, std::o
 enum class PanelSound { none, on, off };
 
 // What a key typed at the pause asks for.
-enum class PauseAction { none, go_on, quit, sound, step };
+enum class PauseAction { none, go_on, quit, sound, step, step_back };
 
 class PausePanel {
 public:

@@ -39,6 +39,16 @@ bool ReplayViewer::stepped(std::uint64_t last) {
     return true;
 }
 
+void ReplayViewer::step_back(std::uint64_t last) {
+    if (last > 1) back_to_ = last - 1;
+}
+
+bool ReplayViewer::stepped_back(std::uint64_t last) {
+    if (!back_to_ || last < *back_to_) return false;
+    back_to_.reset();
+    return true;
+}
+
 std::string ReplayViewer::position(Tick now) const {
     const Tick s = landing_.value_or(now) / ticks_per_second;
     char text[48];
@@ -48,7 +58,7 @@ std::string ReplayViewer::position(Tick now) const {
 }
 
 std::string ReplayViewer::line(Tick now) const {
-    return position(now) + "   - + speed   left right 10 s   p pause" + (held_ ? "   . step" : "") + "   q end";
+    return position(now) + "   - + speed   left right 10 s   p pause" + (held_ ? "   , . step" : "") + "   q end";
 }
 
 }  // namespace zumi

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// How the viewer of a replay holds it: its speed, a pause, a step, and jumps of 10 s that
+// How the viewer of a replay holds it: its speed, a pause, a step on or back, and jumps of 10 s that
 // the front-end plays out with no waiting and no sound (a jump back goes on from a snapshot
 // of the game before the landing). Kept over the record's runs. Keys come one at a time: each jump goes on
 // from where the one before it left the replay, and a pause stays a pause across jumps.
@@ -44,9 +44,17 @@ public:
     void step(std::uint64_t from) { step_from_ = from; }
     // True once when the face's step `last` ends the step asked for.
     bool stepped(std::uint64_t last);
+    // A step back asked for at the pause, with the face's step `last` shown: back to the end
+    // of the one before it, played out with no waiting as a jump back is, and held there.
+    // There is none before the first.
+    void step_back(std::uint64_t last);
+    // The face's step that a step back goes to, while it is under way.
+    std::optional<std::uint64_t> back_to() const { return back_to_; }
+    // True once when the face's step `last` is the one the step back goes to.
+    bool stepped_back(std::uint64_t last);
 
     // No sound above the game's own speed, nor while a jump is played out.
-    bool silent() const { return rate() > 1 || landing_.has_value(); }
+    bool silent() const { return rate() > 1 || landing_.has_value() || back_to_.has_value(); }
     // The time and the speed: "0:15  x2", and "  paused" while held.
     std::string position(Tick now) const;
     // The line below the screen: the position and the viewer's keys.
@@ -57,6 +65,7 @@ private:
     bool held_ = false;
     std::optional<Tick> landing_;
     std::optional<std::uint64_t> step_from_;
+    std::optional<std::uint64_t> back_to_;
 };
 
 }  // namespace zumi

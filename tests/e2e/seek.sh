@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # A jump back near the end of an hour's record shows the screen that playing the record
-# straight to that moment shows. Both land paused, so what each shows stands still.
+# straight to that moment shows. Both land paused, so what each shows stands still. And a
+# step back at the pause shows again what the step before it showed.
 source "$(dirname "$0")/lib.sh"
 tools=$(dirname "$0")/../../tools
 
@@ -46,6 +47,20 @@ jump_to 3490 3500
 back=$(pane -e)
 [ "$back" != "$before" ] || fail "the jump back changed nothing"
 [ "$back" = "$straight" ] || { diff <(echo "$straight") <(echo "$back") >&2; fail "the jump back shows another screen"; }
+
+# step KEY: a step on (.) or back (,), held again with no panel.
+step() {
+    held=$(pane -e)
+    tmux_ send-keys -t game "$1"
+    stepped() { shot=$(pane -e) && [ "$shot" != "$held" ] && grep -q 'x1  paused' <<< "$shot" && ! grep -q 'Paused' <<< "$shot"; }
+    wait_until 10 "a step with $1" stepped
+    wait_until 10 "the step to stand still" pane_settles
+}
+step .
+one=$(pane -e)
+step .
+step ,
+[ "$(pane -e)" = "$one" ] || { diff <(echo "$one") <(pane -e) >&2; fail "the step back shows another screen"; }
 tmux_ send-keys -t game q
 expect_end 0
 echo "seek: ok"

@@ -52,11 +52,11 @@ TEST(PausePanel, ListsTheKeysOfAGameOrOfAReplay) {
     EXPECT_NE(std::find(game.begin(), game.end(), "p Esc       go on"), game.end());
     EXPECT_NE(std::find(game.begin(), game.end(), "m           sound off"), game.end());
     EXPECT_NE(std::find(game.begin(), game.end(), "q           quit"), game.end());
-    EXPECT_EQ(std::find(game.begin(), game.end(), ".           a step"), game.end());
+    EXPECT_EQ(std::find(game.begin(), game.end(), ", .         a step back, on"), game.end());
 
     const std::vector<std::string> replay = PausePanel(true).lines(PanelSound::none);
     EXPECT_EQ(std::find(replay.begin(), replay.end(), "arrow keys  steer"), replay.end());
-    EXPECT_NE(std::find(replay.begin(), replay.end(), ".           a step"), replay.end());
+    EXPECT_NE(std::find(replay.begin(), replay.end(), ", .         a step back, on"), replay.end());
     EXPECT_NE(std::find(replay.begin(), replay.end(), "left right  10 s back, on"), replay.end());
     EXPECT_NE(std::find(replay.begin(), replay.end(), "m           (no sound)"), replay.end());
     const std::vector<std::string> muted = PausePanel(true).lines(PanelSound::off);
@@ -76,6 +76,7 @@ TEST(PausePanel, TellsWhatAKeyAsksFor) {
         {keys::printable('m'), PauseAction::sound, PauseAction::sound, false},
         {keys::printable('M'), PauseAction::sound, PauseAction::sound, false},
         {keys::printable('.'), PauseAction::none, PauseAction::step, false},
+        {keys::printable(','), PauseAction::none, PauseAction::step_back, false},
         {keys::left, PauseAction::none, PauseAction::none, false},
         {keys::printable('3'), PauseAction::none, PauseAction::none, false},
     };

@@ -64,7 +64,20 @@ TEST(ReplayViewer, ASpeedWithinTheListAndAStepOfTheFace) {
     EXPECT_FALSE(viewer.stepped(9));
     EXPECT_EQ(viewer.line(75 * s), "1:15  x0.5   - + speed   left right 10 s   p pause   q end");
     viewer.hold(true);
-    EXPECT_EQ(viewer.line(75 * s), "1:15  x0.5  paused   - + speed   left right 10 s   p pause   . step   q end");
+    EXPECT_EQ(viewer.line(75 * s), "1:15  x0.5  paused   - + speed   left right 10 s   p pause   , . step   q end");
+}
+
+TEST(ReplayViewer, AStepBackGoesToTheEndOfTheStepBeforeSilently) {
+    ReplayViewer viewer(1);
+    viewer.step_back(1);
+    EXPECT_FALSE(viewer.back_to());  // none before the first
+    viewer.step_back(40);
+    EXPECT_EQ(viewer.back_to(), 39u);
+    EXPECT_TRUE(viewer.silent());
+    EXPECT_FALSE(viewer.stepped_back(38));
+    EXPECT_TRUE(viewer.stepped_back(39));
+    EXPECT_FALSE(viewer.stepped_back(39));
+    EXPECT_FALSE(viewer.silent());
 }
 
 }  // namespace
