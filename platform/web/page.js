@@ -72,7 +72,7 @@ function sayWhatWaits() {
   if (!state.running) {
     say('The game has ended: Enter or New game plays again.');
   } else if (state.paused) {
-    const step = state.replaying ? ` ${replayPosition()}: . steps, ` : ': ';
+    const step = state.replaying ? ` ${replayPosition()}: . steps, , steps back, ` : ': ';
     say(`Paused${step}p goes on, m turns the sound ${muted() ? 'on' : 'off'}, q quits.`);
   } else if (state.replaying) {
     say(`Replaying ${replayPosition()}: - + speed, arrows 10 s, p pauses, q ends.`);
@@ -298,8 +298,8 @@ function pageKey(event, letter) {
     toggleMute();
   } else if (state.running && state.paused && letter === 'q') {
     quit();
-  } else if (state.running && state.paused && state.replaying && letter === '.') {
-    press('.');  // a step: the game goes on until the face's next step, then holds again
+  } else if (state.running && state.paused && state.replaying && (letter === '.' || letter === ',')) {
+    press(letter);  // a step on or back: to the end of the face's next or last step, then held
     state.paused = false;
     applyPause();
   } else {

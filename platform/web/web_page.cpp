@@ -148,8 +148,9 @@ EMSCRIPTEN_KEEPALIVE int zumidox_play(int mono, const char* replay_path) {
         w.ticks.resume();
         int status = 0;
         try {
-            const EndReason why =
-                web_replay ? web_replay->snapshots.play(*game, first ? std::nullopt : viewer->landing()) : run_program(*game);
+            const EndReason why = !web_replay ? run_program(*game)
+                                  : first     ? web_replay->snapshots.play(*game, std::nullopt)
+                                              : web_replay->snapshots.play(*game, viewer->landing(), viewer->back_to());
             status = w.record ? replay_status(replay_path, *w.record, why) : exit_status(why);
         } catch (const PageLeft& left) {
             status = left.status;

@@ -46,13 +46,12 @@ WebPlatform::WebPlatform(RealClock& ticks, ScriptPlayback* record, ReplayViewer*
 Tick WebPlatform::next_due(Tick now, Tick until) const { return presses_.next_due(now, until); }
 
 Tick WebPlatform::wait(Tick now, Tick due) {
-    // A jump is played out with no waiting, to the tick it lands at.
-    if (viewer_ != nullptr && follow_view(now)) return std::min(due, *viewer_->landing());
+    if (viewer_ != nullptr)
+        if (const std::optional<Tick> at = follow_view(now, due)) return *at;
     const Tick goal = std::min(due, now + longest_wait);
     for (;;) {
         if (left_with_ >= 0) throw PageLeft{left_with_};
-        if (viewer_ != nullptr && viewer_->landing() && snapshots_->restarts(now, *viewer_->landing()))
-            throw ReplayJump{};
+        if (view_restarts(now)) throw ReplayJump{};
         if (viewer_ != nullptr && viewer_->landing()) return now;  // a jump on, asked for meanwhile
         if (paused_) {
             yield_to_page(-1);
@@ -71,18 +70,36 @@ bool WebPlatform::presses_exhausted() const { return presses_.exhausted(); }
 
 std::optional<EndReason> WebPlatform::run_end() const { return presses_.run_end(); }
 
-bool WebPlatform::follow_view(Tick now) {
+bool WebPlatform::view_restarts(Tick now) const {
+    if (viewer_ == nullptr) return false;
+    if (viewer_->back_to()) return true;
+    const std::optional<Tick> landing = viewer_->landing();
+    return landing && snapshots_->restarts(now, *landing);
+}
+
+void WebPlatform::land(Tick now) {
+    ticks_.jump_to(now);
+    sound_.land(now);
+    sound_.hush(viewer_->silent());
+}
+
+void WebPlatform::hold_after_step() {
+    set_paused(true);
+    tell_page_held();
+}
+
+std::optional<Tick> WebPlatform::follow_view(Tick now, Tick due) {
     if (const std::optional<Tick> landing = viewer_->landing()) {
-        if (!viewer_->landed(now)) return true;
-        ticks_.jump_to(now);
-        sound_.land(now);
-        sound_.hush(viewer_->silent());
+        if (!viewer_->landed(now)) return std::min(due, *landing);
+        land(now);
     }
-    if (viewer_->stepped(record_->last_step())) {
-        set_paused(true);
-        tell_page_held();
+    if (viewer_->back_to()) {
+        if (!viewer_->stepped_back(record_->last_step())) return due;
+        land(now);
+        hold_after_step();
     }
-    return false;
+    if (viewer_->stepped(record_->last_step())) hold_after_step();
+    return std::nullopt;
 }
 
 void WebPlatform::view_key(const Key& key) {
@@ -98,6 +115,12 @@ void WebPlatform::view_key(const Key& key) {
         apply_rate();
     } else if (key == keys::printable('.') && paused_) {
         viewer_->step(record_->last_step());
+    } else if (key == keys::printable(',') && paused_) {
+        viewer_->step_back(record_->last_step());
+        if (viewer_->back_to()) {
+            sound_.leave();
+            sound_.hush(true);
+        }
     } else if (key == keys::printable('q') || key == keys::esc) {
         leave(0);
     } else if (key.is_break) {

@@ -5,7 +5,7 @@
 // browser until the wall time of the tick waited for or a key. While the page
 // pauses the game (a hidden tab, the pause button) the clock stands still. The presses are
 // the keys typed, or in a replay a record's, each at its own tick; there the keys typed are
-// the viewer's: its speed, a step at the pause, jumps of 10 s, the end.
+// the viewer's: its speed, a step on or back at the pause, jumps of 10 s, the end.
 #include <optional>
 
 #include "ground/platform.h"
@@ -60,8 +60,15 @@ public:
 private:
     void view_key(const Key& key);
     void apply_rate();
-    // Plays a jump out with no waiting, and holds after a step: true while the jump runs.
-    bool follow_view(Tick now);
+    // Plays a jump or a step back out with no waiting, and holds after a step: while one runs,
+    // the tick to return at once.
+    std::optional<Tick> follow_view(Tick now, Tick due);
+    // A jump or a step back has reached where it goes: the clock and the sound go on from now.
+    void land(Tick now);
+    // Held again after a step, and the page told.
+    void hold_after_step();
+    // What the viewer asks for is played in a new game, from a snapshot (see ReplayJump).
+    bool view_restarts(Tick now) const;
 
     RealClock& ticks_;
     ScriptPlayback* const record_;

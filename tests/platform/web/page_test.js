@@ -284,7 +284,7 @@ async function replayPlace(page) {
 }
 
 // The viewer's keys on a replay of the corpus's won game: speeds from x0.5 to x8, jumps of
-// 10 s on and back, a step at the pause, the end.
+// 10 s on and back, steps on and back at the pause, the end.
 async function replayKeys(page) {
   await until(page, 'the speed question', speedAsked);
   await (await page.$('#open')).uploadFile(path.join(__dirname, '..', '..', 'corpus', 'won-medium-colour.script'));
@@ -311,10 +311,19 @@ async function replayKeys(page) {
   }
   await page.keyboard.press('p');
   await until(page, 'the replay paused', () => /Paused .*\. steps/.test(document.getElementById('status').textContent), 10);
-  const held = await page.evaluate(() => window.zumidoxPage.tick());
-  await page.keyboard.press('.');
-  await until(page, 'a step, then held again', (t) => window.zumidoxPage.paused() && window.zumidoxPage.tick() > t &&
-    /Paused/.test(document.getElementById('status').textContent), 10, held);
+  // Two steps on, then one back: the screen of the first step again.
+  const steps = [];
+  for (const key of ['.', '.']) {
+    const from = await page.evaluate(() => window.zumidoxPage.tick());
+    await page.keyboard.press(key);
+    await until(page, 'a step, then held again', (t) => window.zumidoxPage.paused() && window.zumidoxPage.tick() > t &&
+      /Paused/.test(document.getElementById('status').textContent), 10, from);
+    steps.push(await page.evaluate(() => window.zumidoxPage.screenText()));
+  }
+  if (steps[1] === steps[0]) throw new Error('the second step changed nothing on the screen');
+  await page.keyboard.press(',');
+  await until(page, 'a step back, then held again', (first) => window.zumidoxPage.paused() &&
+    window.zumidoxPage.screenText() === first, 10, steps[0]);
   await page.keyboard.press('q');
   await until(page, 'the replay ended by q', () => /ended/.test(document.getElementById('status').textContent), 10);
 }
