@@ -105,18 +105,18 @@ struct Words {
     std::string_view operator[](std::size_t i) const { return first[i]; }
 };
 
-// The words of a line, its comment left out.
-Words words_of(std::string_view line) {
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+// The words of a line, its comment left out; with `most`, only the first so many are looked for.
+Words words_of(std::string_view line, std::size_t most = std::numeric_limits<std::size_t>::max()) {
     Words words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        std::size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t') ++j;
-        if (j > i && words.count < words.first.size()) words.first[words.count] = line.substr(i, j - i);
-        if (j > i) ++words.count;
-        i = j;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (words.count < most) {
+        while (p != end && (*p == ' ' || *p == '\t')) ++p;
+        if (p == end || *p == '#') return words;
+        const char* const word = p;
+        while (p != end && *p != ' ' && *p != '\t' && *p != '#') ++p;
+        if (words.count < words.first.size()) words.first[words.count] = std::string_view(word, static_cast<std::size_t>(p - word));
+        ++words.count;
     }
     return words;
 }
@@ -199,7 +199,7 @@ ScriptLine parse_line_of(std::string_view line, int number, const std::string& f
 }
 
 ScriptLine::Holds holds_of(std::string_view line, When::Kind& kind) {
-    const Words w = words_of(without_cr(line));
+    const Words w = words_of(without_cr(line), 3);
     if (w.size() < 3 || w[0] != "at") return ScriptLine::Holds::nothing;
     kind = !is_moment_number(w[1]) ? When::Kind::tick : w[1][0] == 'p' ? When::Kind::player_step : When::Kind::question;
     if (w[2] == "press") return ScriptLine::Holds::press;
