@@ -15,9 +15,10 @@ readonly reaction=$((rate / 2))
 # second to its last (its rests ring out on the DC blocker), so in the stream there each is
 # the device's own: a pause, a jump, a stop.
 readonly silence_run=48
-# Where the stream sounds, no silence lasts longer: a jump fades out and in again within a
-# few hundredths of a second, and it may land in one of the tune's rests.
-readonly longest_silence=$((rate * 3 / 10))
+# Where the stream sounds, no silence lasts longer: a jump fades out, catches up and fades in
+# again within a few hundredths of a second, and may land in one of the tunes' rests (0.18 s
+# at most, at half speed).
+readonly longest_silence=$((rate * 35 / 100))
 
 # The record's own sound, from the headless run.
 "$program" --headless --script "$record" --wav "$work/game.wav" >/dev/null
@@ -79,7 +80,7 @@ muted() { pane_shows 'm +sound on'; }
 unmuted() { pane_shows 'm +sound off'; }
 stopped() { at_prompt && pane_shows 'Stopped'; }
 
-# What happens | the keys, or a line for the shell | what the screen shows then | the stream
+# What happens | the keys, a line for the shell ($) or a signal (!) | what the screen shows then | the stream
 # then: sound, silence, or it stands (the game stopped or ended; it stood silent). A cut in
 # one of the tune's rests would be too quiet to tell from a fade, so the events that silence
 # a sound come where the title's tunes sound on and on, from its fourth second to its
@@ -87,8 +88,6 @@ stopped() { at_prompt && pane_shows 'Stopped'; }
 rows=(
     "the replay at its own speed |       | going        | sound"
     "half speed                  | -     | speed_is 0.5 | sound"
-    "a jump on                   | Right | jumped_on    | sound"
-    "a jump back                 | Left  | jumped_back  | sound"
     "the pause                   | p     | paused       | silence"
     "going on                    | p     | going        | sound"
     "the pause again             | p     | paused       | silence"
@@ -99,6 +98,10 @@ rows=(
     "going on with sound         | p     | going        | sound"
     "Ctrl-Z                      | C-z   | stopped      | stands"
     "fg                          | \$fg  | going        | sound"
+    "SIGTSTP from outside        | !TSTP | stopped      | stands"
+    "fg again                    | \$fg  | going        | sound"
+    "a jump on                   | Right | jumped_on    | sound"
+    "a jump back                 | Left  | jumped_back  | sound"
     "back to its own speed       | +     | speed_is 1   | sound"
     "twice as fast, silent       | +     | speed_is 2   | silence"
     "its own speed again         | -     | speed_is 1   | sound"
@@ -120,6 +123,7 @@ for row in "${rows[@]}"; do
     case ${#marks[@]}:$keys in
         0:*) sent=0 ;;  # the first row holds the stream from its start, and sends nothing
         *:'$'*) type_line "${keys#$}" ;;
+        *:'!'*) kill -"${keys#!}" "$(game_pid)" ;;
         *) tmux_ send-keys -t game "$keys" ;;
     esac
     # shellcheck disable=SC2086
