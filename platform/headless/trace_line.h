@@ -10,7 +10,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
-#include <type_traits>
+#include <utility>
 
 #include "ground/hex_digits.h"
 
@@ -48,10 +48,12 @@ public:
     template <std::integral Number>
         requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
     TraceLine& operator<<(Number n) {
-        // Most of a trace's numbers are one digit.
-        if (static_cast<std::make_unsigned_t<Number>>(n) <= 9 && room() > 1) {
-            *end_++ = static_cast<char>('0' + n);
-            return *this;
+        // Most of a trace's numbers have a few digits: those skip the general conversion.
+        constexpr int most = 9999;
+        if (room() > 6 && std::cmp_greater_equal(n, -most) && std::cmp_less_equal(n, most)) {
+            if (std::cmp_greater_equal(n, 0)) return put_small(static_cast<unsigned>(n));
+            *end_++ = '-';
+            return put_small(static_cast<unsigned>(-static_cast<long long>(n)));
         }
         const auto [after, fault] = std::to_chars(end_, end_ + room() - 1, n);
         if (fault != std::errc()) throw std::length_error("trace line too long");
@@ -60,6 +62,29 @@ public:
     }
 
 private:
+    // v below 10000, with room for it.
+    TraceLine& put_small(unsigned v) {
+        static constexpr char pairs[] =
+            "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
+            "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
+            "888990919293949596979899";
+        const auto pair = [&](unsigned two) {
+            std::memcpy(end_, &pairs[2 * two], 2);
+            end_ += 2;
+        };
+        if (v < 10) {
+            *end_++ = static_cast<char>('0' + v);
+        } else if (v < 100) {
+            pair(v);
+        } else if (v < 1000) {
+            *end_++ = static_cast<char>('0' + v / 100);
+            pair(v % 100);
+        } else {
+            pair(v / 100);
+            pair(v % 100);
+        }
+        return *this;
+    }
     std::size_t room() const { return static_cast<std::size_t>(text_.data() + text_.size() - end_); }
 
     std::ostream& out_;

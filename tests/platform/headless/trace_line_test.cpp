@@ -16,12 +16,22 @@ TEST(TraceLine, WritesNumbersAsTheStreamWouldInOneLine) {
     {
         TraceLine line(out);
         line << "G " << std::numeric_limits<std::uint64_t>::max() << ' ' << std::int16_t{-32768} << ','
-             << std::int16_t{-1} << ',' << std::uint16_t{65535} << ',' << 0 << ',' << 9 << ','
-             << std::int16_t{10} << ' ' << 'y' << ' ' << Hex64{0x0123456789abcdefULL} << ' ' << Hex64{0};
+             << std::int16_t{-1} << ',' << std::uint16_t{65535} << ',' << 0 << ' ' << 'y' << ' '
+             << Hex64{0x0123456789abcdefULL} << ' ' << Hex64{0};
     }
     TraceLine(out) << "END " << std::uint64_t{0};
-    EXPECT_EQ(out.str(), "G 18446744073709551615 -32768,-1,65535,0,9,10 y 0123456789abcdef 0000000000000000\n"
+    EXPECT_EQ(out.str(), "G 18446744073709551615 -32768,-1,65535,0 y 0123456789abcdef 0000000000000000\n"
                          "END 0\n");
+
+    // Around each number of digits, and its sign, the short numbers' own way and the other.
+    for (const int n : {0, 9, 10, 99, 100, 999, 1000, 9999, 10000, 32767}) {
+        for (const int signed_n : {n, -n}) {
+            std::ostringstream one;
+            TraceLine(one) << static_cast<std::int16_t>(signed_n) << ' ' << signed_n;
+            const std::string text = std::to_string(signed_n);
+            EXPECT_EQ(one.str(), text + ' ' + text + '\n');
+        }
+    }
 }
 
 TEST(TraceLine, RefusesALineLongerThanItsRoom) {
