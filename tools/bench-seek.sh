@@ -3,8 +3,8 @@
 # A replay's jumps in a detached tmux pane, timed from the key to the changed screen: a record
 # of HOURS hours of random arrows (default 10) is played paused, caught up at once to 20 s
 # before its end (what a jump back cost when it played the record again from its start), then
-# jumped back 10 s at a time, ROUNDS times (default 9). Prints each time, their median, and
-# the game's memory before and after.
+# jumped back 10 s at a time, ROUNDS times (default 9), and 5 min at once. Prints each time,
+# their median, the game's CPU time for each, and its memory before and after.
 # Usage: tools/bench-seek.sh [BUILD_DIR] [HOURS] [ROUNDS]
 set -euo pipefail
 
@@ -40,7 +40,7 @@ timed_jump() {
     held=$(pane) at=
     cpu=$(cpu_us)
     start=${EPOCHREALTIME/./}
-    tmux_ send-keys -t game "$1"
+    tmux_ send-keys -t game "$@"
     landed
     echo "$(ms_since "$start") $(awk -v us=$(( $(cpu_us) - cpu )) 'BEGIN { printf "%.1f", us / 1000 }')"
 }
@@ -78,6 +78,10 @@ echo "jumps back, key to changed screen (ms): ${times[*]}"
 echo "  $(median "${times[@]}")"
 echo "the game's CPU time for each (ms): ${cpus[*]}"
 echo "  $(median "${cpus[@]}")"
+wait_until 10 "the landing to stand still" pane_settles
+# shellcheck disable=SC2046 # one word a key
+read -r ms cpu < <(timed_jump $(printf 'Left %.0s' $(seq 30)))
+echo "30 Lefts at once, 5 min back: $ms ms, the game's CPU $cpu ms"
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "memory after the jumps: $(memory)"
 tmux_ send-keys -t game q
