@@ -40,18 +40,6 @@ constexpr double speed = 0.5;
 // A rest: this long or more between two sounds of the WAV, in seconds.
 constexpr double rest = 0.005;
 
-// The game's calls to its speaker, in the order it made them.
-struct Log final : Speaker {
-    struct Call {
-        Tick at;
-        std::uint16_t units, hz;
-        bool stop;
-    };
-    std::vector<Call> calls;
-    void play(Tick start, std::uint16_t u, std::uint16_t hz) override { calls.push_back({start, u, hz, false}); }
-    void stop(Tick at) override { calls.push_back({at, 0, 0, true}); }
-};
-
 // SDL's thread: the stream, and when each block of it left for the device. Reserved: no
 // allocation on SDL's thread.
 struct Capture {
@@ -74,16 +62,6 @@ void capture(void* self, std::uint8_t* bytes, int size) {
     c.stream.insert(c.stream.end(), out.begin(), out.end());
 }
 
-std::vector<std::int16_t> wav_samples(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::vector<std::int16_t> samples;
-    for (std::size_t i = 44; i + 1 < bytes.size(); i += 2)
-        samples.push_back(static_cast<std::int16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                    static_cast<unsigned char>(bytes[i + 1]) << 8));
-    return samples;
-}
-
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -98,8 +76,8 @@ int main(int argc, char** argv) {
 
     std::ifstream in(ZUMIDOX_CORPUS "/won-medium-colour.script");
     const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    Log log;
-    const testing::GameRun run = testing::run_game(script, log);
+    SilentSpeaker nothing;
+    const testing::GameRun run = testing::run_game(script, nothing);
     if (run.played.empty()) {
         std::printf("the won game plays no sound\n");
         return 1;
@@ -149,21 +127,8 @@ int main(int argc, char** argv) {
     // The calls as a replay makes them: each a moment before its tick, the first sound a
     // fifth of a second of the game after the device opened.
     const Tick lead = clock.tick_now() + ticks_per_second / 5;
-    Tick end = 0;
-    for (const Log::Call& c : log.calls) {
-        if (c.at < first) continue;
-        if (c.at >= span) break;
-        const Tick at = c.at - first + lead;
-        std::this_thread::sleep_until(clock.wall_time(at - ticks_per_second / 20));
-        if (c.stop) {
-            live.stop(at);
-            file.stop(at);
-        } else {
-            live.play(at, c.units, c.hz);
-            file.play(at, c.units, c.hz);
-            end = std::max(end, at + Tick{c.units} * ticks_per_unit + ticks_per_second / 5);
-        }
-    }
+    const Tick end = testing::make_calls_again(
+        run, first, span, lead, [&](Tick t) { std::this_thread::sleep_until(clock.wall_time(t)); }, {&live, &file});
     std::this_thread::sleep_until(clock.wall_time(end));
     live.end(end);
     file.finish(end);
@@ -173,7 +138,7 @@ int main(int argc, char** argv) {
     const double wall = std::chrono::duration<double>(wall_clock::now() - opened).count();
     sdl->quit_subsystem(SDL_INIT_AUDIO);
     std::filesystem::remove(raw);
-    const auto reference = wav_samples(wav);
+    const auto reference = testing::read_wav(wav).samples;
     std::filesystem::remove(wav);
 
     const StreamRecord& record = live.record();

@@ -197,17 +197,8 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
     std::ifstream in(ZUMIDOX_CORPUS "/won-medium-colour.script");
     const std::string script{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(script.empty());
-    struct Log final : Speaker {
-        struct Call {
-            Tick at;
-            std::uint16_t units, hz;
-            bool stop;
-        };
-        std::vector<Call> calls;
-        void play(Tick start, std::uint16_t u, std::uint16_t hz) override { calls.push_back({start, u, hz, false}); }
-        void stop(Tick at) override { calls.push_back({at, 0, 0, true}); }
-    } log;
-    const testing::GameRun run = testing::run_game(script, log);
+    SilentSpeaker nothing;
+    const testing::GameRun run = testing::run_game(script, nothing);
     // From the first sound up to the first rest that, doubled, would let the device sleep; at
     // most 4 s.
     ASSERT_FALSE(run.played.empty());
@@ -231,21 +222,7 @@ TEST(SdlSpeaker, HalfSpeedReplayKeepsEveryTonesPitchAndTwiceItsLength) {
     const Tick lead = clock.tick_now() + ticks_per_second / 5;
     WavSpeaker file(wav, 70);
     const auto reach = [&](Tick t) { std::this_thread::sleep_until(clock.wall_time(t)); };
-    Tick end = 0;  // after the last tone played, so that the end cuts none
-    for (const Log::Call& c : log.calls) {
-        if (c.at < first) continue;
-        if (c.at >= span) break;
-        const Tick at = c.at - first + lead;
-        reach(at - ticks_per_second / 20);
-        if (c.stop) {
-            device.stop(at);
-            file.stop(at);
-        } else {
-            device.play(at, c.units, c.hz);
-            file.play(at, c.units, c.hz);
-            end = std::max(end, at + Tick{c.units} * ticks_per_unit + ticks_per_second / 5);
-        }
-    }
+    const Tick end = testing::make_calls_again(run, first, span, lead, reach, {&device, &file});
     reach(end);
     device.finish(end);
     EXPECT_EQ(file.finish(end), "");
