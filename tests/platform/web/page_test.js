@@ -345,6 +345,8 @@ const phoneLandscape = { width: 844, height: 390, hasTouch: true, isMobile: true
 const cases = [
   { name: 'phone in portrait, touch only', group: 'touch', viewport: phone, run: touchGame },
   { name: 'phone in landscape, touch only', group: 'touch', viewport: phoneLandscape, run: touchGame },
+  // The longest of the page's cases first, so that it ends with the others.
+  { name: 'a replay watched with the viewer\'s keys', run: replayKeys },
   { name: '1280x800: the canvas fills its room', viewport: { width: 1280, height: 800 }, run: fills(0.9) },
   { name: '500x400: nothing outside the window', viewport: { width: 500, height: 400 }, run: fills(0.5) },
   { name: '390x844: nothing outside the window', viewport: phone, run: fills(0.9) },
@@ -369,7 +371,6 @@ const cases = [
     run: steadiness('false', false) },
   { name: 'the sound asleep while paused and after the end', run: soundSleeps },
   { name: 'offline after one visit', ownServer: true, run: offline },
-  { name: 'a replay watched with the viewer\'s keys', run: replayKeys },
   { name: 'sound: the page stalled 150 ms', group: 'sound', run: stalled },
   { name: 'sound: volume 50 against 100', group: 'sound', run: volumeScale },
 ];
@@ -408,7 +409,7 @@ async function runCase(browser, base, testCase) {
 }
 
 // The sound's cases measure the stream in real time: one at a time.
-const sideBySide = group === 'sound' ? 1 : 5;
+const sideBySide = group === 'sound' ? 1 : 8;
 
 async function main() {
   const server = await serve(pageDir);
