@@ -30,8 +30,7 @@ std::optional<Tick> comment_tick(std::string_view line, std::string_view head) {
 
 FollowedRecord::FollowedRecord(const std::string& path) : path_(path), fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
     if (fd_ < 0) throw ScriptError(escaped(path) + ": cannot open it: " + std::strerror(errno));
-    Script none;
-    read_lines(none);
+    read_lines(script_);
     if (!finished_ && ::flock(fd_, LOCK_SH | LOCK_NB) == 0) {
         ::flock(fd_, LOCK_UN);
         finished_ = true;  // no game writes it
@@ -40,7 +39,7 @@ FollowedRecord::FollowedRecord(const std::string& path) : path_(path), fd_(::ope
 
 FollowedRecord::~FollowedRecord() { ::close(fd_); }
 
-bool FollowedRecord::read_lines(Script& more) {
+bool FollowedRecord::read_lines(Script& into) {
     bool came = false;
     char block[16 * 1024];
     for (;;) {
@@ -54,14 +53,10 @@ bool FollowedRecord::read_lines(Script& more) {
             const std::string_view line = pending_;
             if (const std::optional<Tick> t = comment_tick(line, record_waits)) known_ = std::max(known_, *t);
             if (comment_tick(line, record_ended)) finished_ = true;
-            const std::size_t presses = script_.presses.size(), expects = script_.expects.size();
-            parse_script_line(line, ++lines_, path_, script_);
-            for (std::size_t i = presses; i < script_.presses.size(); ++i) {
-                more.presses.push_back(script_.presses[i]);
-                known_ = std::max(known_, script_.presses[i].value);
-            }
-            more.expects.insert(more.expects.end(), script_.expects.begin() + static_cast<std::ptrdiff_t>(expects),
-                                script_.expects.end());
+            const std::size_t presses = into.presses.size(), expects = into.expects.size();
+            parse_script_line(line, ++lines_, path_, into);
+            for (std::size_t i = presses; i < into.presses.size(); ++i) known_ = std::max(known_, into.presses[i].value);
+            if (into.expects.size() > expects) last_hashed_ = into.expects.back().step;
             pending_.clear();
             came = true;
         }
@@ -85,7 +80,7 @@ bool FollowedRecord::read_on(ScriptPlayback& playback) {
 }
 
 bool FollowedRecord::holds(Tick due, std::uint64_t step) const {
-    return finished_ || due <= known_ || (!script_.expects.empty() && step < script_.expects.back().step);
+    return finished_ || due <= known_ || step < last_hashed_;
 }
 
 }  // namespace zumi

@@ -19,10 +19,10 @@ public:
     FollowedRecord(const FollowedRecord&) = delete;
     FollowedRecord& operator=(const FollowedRecord&) = delete;
 
-    // All of the record read so far, for a playback to start from.
+    // The record as it was when opened, for a playback to start from.
     const Script& script() const { return script_; }
-    // Reads the lines written since, into the script and the playback playing it; the
-    // playback stops following once the record is finished. Returns whether any came.
+    // Reads the lines written since into the playback playing it (which alone keeps them);
+    // the playback stops following once the record is finished. Returns whether any came.
     bool read_on(ScriptPlayback& playback);
     // The game's end is written, or no game writes the record any more.
     bool finished() const { return finished_; }
@@ -33,8 +33,8 @@ public:
     Tick known() const { return known_; }
 
 private:
-    // New whole lines into `more`; false when none came.
-    bool read_lines(Script& more);
+    // New whole lines into `into`; false when none came.
+    bool read_lines(Script& into);
 
     std::string path_;
     int fd_;
@@ -42,6 +42,7 @@ private:
     std::string pending_;  // a line not ended yet
     int lines_ = 0;
     Tick known_ = 0;
+    std::uint64_t last_hashed_ = 0;  // the step of the last hash read, 0 for none
     bool finished_ = false;
 };
 
