@@ -179,6 +179,39 @@ TEST(LiveSpeaker, PausedClockFadesTheStreamOutAndInWhereItStopped) {
     EXPECT_NEAR(static_cast<double>(sign_changes(heard)), flips, 2);
 }
 
+// A device that slept through a pause opens again when the clock goes on: in the middle of a
+// tone it fades in where the clock stands; before a tone it plays the tone whole, from its
+// first edge.
+TEST(LiveSpeaker, ReopenedDeviceFadesInInTheMiddleOfATone) {
+    const Tick t1 = tick_of(origin), second = ticks_per_second;
+    for (const Tick woken : {t1 + second / 2, t1 - second / 10}) {
+        SCOPED_TRACE(woken > t1 ? "in the middle of the tone" : "before the tone");
+        LiveSpeaker live(70, block);
+        live.play(t1, 600, 440);
+        live.idle(woken);
+        live.reopen(woken, woken);
+        std::vector<std::int16_t> heard;
+        for (std::int64_t k = 0; k < 40; ++k) {
+            std::vector<std::int16_t> out(block);
+            live.fill(out, woken + tick_of(k * block));
+            heard.insert(heard.end(), out.begin(), out.end());
+        }
+        const int peak = static_cast<int>(square_amplitude(70));
+        const auto first_loud = static_cast<std::size_t>(
+            std::find_if(heard.begin(), heard.end(), [&](std::int16_t s) { return std::abs(int{s}) > peak / 2; }) -
+            heard.begin());
+        ASSERT_LT(first_loud + 48, heard.size());
+        EXPECT_LT(loudest(std::span(heard).first(8)), peak / 40);
+        if (woken > t1) {
+            EXPECT_GT(first_loud, static_cast<std::size_t>(fade_samples / 2));
+        } else {
+            // Silence, then the tone's first edge at its full level.
+            EXPECT_EQ(loudest(std::span(heard).first(first_loud - edge_reach)), 0);
+            EXPECT_GT(loudest(std::span(heard).subspan(first_loud, 48)), peak * 9 / 10);
+        }
+    }
+}
+
 // The device's clock and the game's part, both ways: by 0.02%, more than a sound card's,
 // which the rate takes up (it moves the pitch by half a cent at most); and by 2%, like SDL's own
 // drivers, beyond the rate's reach: a slow device skips (the tones here leave no silence to
