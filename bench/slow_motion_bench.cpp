@@ -8,6 +8,8 @@
 // stream's own samples.
 //
 //   slow_motion_bench [--quick]
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -91,8 +93,10 @@ int main(int argc, char** argv) {
         std::printf("no audio device: %s\n", why_not.c_str());
         return 0;
     }
+    // Of this run's own: other builds' benches may run at the same time.
+    const std::string run_name = "zumidox-" + std::to_string(::getpid()) + "-slow-motion";
     const auto temp = std::filesystem::temp_directory_path();
-    const std::string raw = (temp / "zumidox-slow-motion.raw").string(), wav = (temp / "zumidox-slow-motion.wav").string();
+    const std::string raw = (temp / (run_name + ".raw")).string(), wav = (temp / (run_name + ".wav")).string();
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     if (sdl->init_subsystem(SDL_INIT_AUDIO) != 0) {

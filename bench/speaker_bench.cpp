@@ -8,6 +8,7 @@
 //
 //   speaker_bench [--quick]
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,6 +37,12 @@ namespace {
 using namespace zumi;
 
 constexpr std::int64_t block = 480;
+
+// A file of this run's own in the temporary folder: benches and their smoke tests of other
+// builds may run at the same time.
+std::filesystem::path temp_file(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("zumidox-" + std::to_string(::getpid()) + "-" + name);
+}
 
 double thread_cpu_seconds() {
     timespec t{};
@@ -91,7 +98,7 @@ double device_path(const std::vector<ToneEntry>& entries, double seconds) {
 
 // The WAV file's path, as a headless run writes it.
 double wav_path(const std::vector<ToneEntry>& entries) {
-    const auto path = std::filesystem::temp_directory_path() / "zumidox-bench.wav";
+    const auto path = temp_file("bench.wav");
     const double start = thread_cpu_seconds();
     {
         WavSpeaker wav(path.string(), 70);
@@ -216,7 +223,7 @@ void device_run(const SdlLibrary& sdl, double seconds, int probes, bool loaded) 
         std::printf("  no audio device: %s\n", sdl.get_error());
         return;
     }
-    const auto wav_path = std::filesystem::temp_directory_path() / "zumidox-bench-device.wav";
+    const auto wav_path = temp_file("bench-device.wav");
     std::optional<Load> load;
     if (loaded) load.emplace();
     RealClock clock;
@@ -343,7 +350,7 @@ int main(int argc, char** argv) {
     std::printf("The device, as the game drives it (SDL_AUDIODRIVER, else SDL's dummy driver):\n");
     if (!std::getenv("SDL_AUDIODRIVER")) ::setenv("SDL_AUDIODRIVER", "dummy", 1);
     device_run(*sdl, quick ? 1 : 5, quick ? 5 : 40, false);
-    const auto raw = std::filesystem::temp_directory_path() / "zumidox-bench-disk.raw";
+    const auto raw = temp_file("bench-disk.raw");
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", raw.c_str(), 1);
     std::printf("SDL's disk driver, which keeps no time of its own, on a loaded machine:\n");
