@@ -123,6 +123,11 @@ std::uint8_t CellHash::cross(Content& content, unsigned low, std::uint8_t* lows)
         }
         if (run_steps_.generation() == generation) break;
     }
+    // The later runs' tables are fetched while the first ones are read.
+    for (std::size_t r = 1; r < runs; ++r) {
+        const auto* table = run_steps_.table(content.run_tables[r]).data();
+        for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(table + line);
+    }
     for (std::size_t r = 0; r < runs; ++r) {
         lows[r] = static_cast<std::uint8_t>(low);
         low = run_steps_.table(content.run_tables[r])[low];
