@@ -30,7 +30,7 @@ private:
     // before is kept too: a ghost passing through leaves it as it found it.
     static constexpr int segment_cells = 16;
     static constexpr std::size_t segments = cells / segment_cells;
-    static constexpr std::size_t kept_contents = 2;
+    static constexpr std::size_t kept_contents = 3;
     static constexpr int run_cells = 4;
     static constexpr std::size_t runs = segment_cells / run_cells;
     static constexpr std::size_t prefetch_distance = 4;  // in segments
