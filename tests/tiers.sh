@@ -5,7 +5,12 @@
 #   tests/tiers.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: tiers.sh BUILD_DIR}
-listing=$(ctest --test-dir "$build" -N -LE '.') || { echo "FAIL: ctest cannot list the tests of $build" >&2; exit 1; }
+# ctest writes its log even to list: it lists a copy of the test files, so that the log of
+# the run this test is part of stays whole.
+copy=$(mktemp -d)
+trap 'rm -rf "$copy"' EXIT
+(cd "$build" && find . -name CTestTestfile.cmake -exec cp --parents {} "$copy" \;)
+listing=$(ctest --test-dir "$copy" -N -LE '.') || { echo "FAIL: ctest cannot list the tests of $build" >&2; exit 1; }
 untiered=$(sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listing")
 if [ -n "$untiered" ]; then
     echo "FAIL: tests in no tier; give each a label (LABELS quick, tmux, ...: tests/CMakeLists.txt):" >&2
