@@ -3,8 +3,8 @@
 # A replay's events heard through SDL's disk driver, one row of the table below each: changes
 # of speed, jumps, the pause and the mute in it, Ctrl-Z and fg, the end. Across each, no step
 # between two samples of the device stream is larger than the WAV's own largest edge, no sound
-# starts or stops at more than twice the level at which the WAV's own sounds do (a fade
-# passes, a cut fails), and the stream sounds, or is silent, as the event says.
+# starts or stops louder than twice the level at which the WAV's own sounds do, or than a
+# whisper (a fade passes, a cut fails), and the stream sounds, or is silent, as the event says.
 source "$(dirname "$0")/lib.sh"
 record=$(dirname "$0")/../corpus/won-medium-colour.script
 
@@ -12,7 +12,7 @@ readonly rate=48000
 # Every event is heard within this much of the stream after the screen shows it.
 readonly reaction=$((rate / 2))
 # A silence: a run of zeros this long at least. The record's WAV has none from its fourth
-# second to its last (its rests ring out on the DC blocker), so in the stream there each is
+# second to its 121st (its rests ring out on the DC blocker), so in the stream there each is
 # the device's own: a pause, a jump, a stop.
 readonly silence_run=48
 # Where the stream sounds, no silence lasts longer: a jump fades out, catches up and fades in
