@@ -37,14 +37,14 @@ std::string sgr(const CellLook& look) {
 
 // The seconds of tick t to the microsecond, as printf's "%.6f" writes them: through to_chars,
 // much the quicker, where the C++ library has it for doubles.
-std::string seconds_text(Tick t) {
+void append_seconds(std::string& line, Tick t) {
     const double seconds = static_cast<double>(t) / ticks_per_second;
     char text[32];
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    return std::string(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6).ptr);
+    line.append(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6).ptr);
 #else
     std::snprintf(text, sizeof text, "%.6f", seconds);
-    return text;
+    line += text;
 #endif
 }
 
@@ -59,9 +59,8 @@ void move_to(std::string& output, int at) {
 }
 
 // A JSON string of an output text: quotes, backslashes and control bytes escaped.
-std::string json_string(const std::string& text) {
-    std::string out = "\"";
-    out.reserve(text.size() + text.size() / 4);
+void append_json_string(std::string& out, const std::string& text) {
+    out += '"';
     std::size_t plain = 0;  // the start of the run of bytes that need no escape
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
@@ -78,7 +77,7 @@ std::string json_string(const std::string& text) {
         }
     }
     out.append(text, plain);
-    return out + '"';
+    out += '"';
 }
 
 }  // namespace
@@ -130,15 +129,22 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
     rules_.blink_shown = blink_shown;
     rules_.intense_backgrounds = intense;
     // The first picture starts on a clear screen with the cursor hidden, as the game's does.
-    std::string output = drawn_ ? "" : "\x1b[?25l\x1b[0m\x1b[2J";
+    std::string& output = output_;
+    output = drawn_ ? "" : "\x1b[?25l\x1b[0m\x1b[2J";
     const std::string* current_sgr = nullptr;
     int cursor = -1;  // the cell the terminal's cursor stands on, -1 when unknown
     for (int row = 0; row < Screen::rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row * Screen::columns);
-        if (!every_cell && !(flipped && blinking_in_row_[row] > 0) &&
-            std::memcmp(&cells[first], &cells_[first], Screen::columns * sizeof(Cell)) == 0)
+        const std::size_t end = first + Screen::columns;
+        const bool whole_row = every_cell || (flipped && blinking_in_row_[row] > 0);
+        if (!whole_row && std::memcmp(&cells[first], &cells_[first], Screen::columns * sizeof(Cell)) == 0)
             continue;
-        for (std::size_t i = first; i < first + Screen::columns; ++i) {
+        for (std::size_t i = first; i < end; ++i) {
+            // A step changes a few cells of a row: the others are passed four at a time.
+            if (!whole_row) {
+                while (i + 4 <= end && std::memcmp(&cells[i], &cells_[i], 4 * sizeof(Cell)) == 0) i += 4;
+                if (i == end) break;
+            }
             const Cell cell = cells[i];
             const bool blinks = (cell.attribute & blink_bit) != 0;
             if (!every_cell && cell == cells_[i] && !(flipped && blinks)) continue;
@@ -168,8 +174,13 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
 
 void CastWriter::event(Tick t, const std::string& output) {
     if (!file_.error().empty()) return;
-    std::string line = "[";
-    line.append(seconds_text(t)).append(", \"o\", ").append(json_string(output)).append("]\n");
+    // One line kept for every event: a cast has tens of thousands of them.
+    std::string& line = line_;
+    line.assign(1, '[');
+    append_seconds(line, t);
+    line += ", \"o\", ";
+    append_json_string(line, output);
+    line += "]\n";
     file_.write(line);
 }
 

@@ -74,6 +74,9 @@ private:
     Tick flip_ = 0;  // the next flip of the blink after last_, once worked out
     bool drawn_ = false;
     Tick last_ = 0;
+    // Kept from one picture to the next, so that their room is made once.
+    std::string output_;
+    std::string line_;
 };
 
 }  // namespace zumi
