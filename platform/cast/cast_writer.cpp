@@ -101,7 +101,17 @@ void CastWriter::catch_up(Tick t, bool last) {
         if (flip_ <= last_) flip_ = next_flip(last_);
         for (; flip_ < t; flip_ = next_flip(flip_)) draw(flip_, cells_, blink_shown_at(flip_));
     }
-    draw(t, screen_->cells(), last || blink_shown_at(t));
+    draw(t, screen_->cells(), last || blink_shown(t));
+}
+
+bool CastWriter::blink_shown(Tick t) {
+    // A phase holds until its flip; most waits fall inside one.
+    if (t < phase_from_ || t >= phase_until_) {
+        phase_from_ = t;
+        phase_until_ = next_flip(t);
+        phase_shown_ = blink_shown_at(t);
+    }
+    return phase_shown_;
 }
 
 const CastWriter::Shown& CastWriter::shown(const Cell& cell) {

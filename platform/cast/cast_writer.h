@@ -58,6 +58,8 @@ private:
     // blinking ones when the blink phase did.
     void draw(Tick t, const Cells& cells, bool blink_shown);
     const Shown& shown(const Cell& cell);
+    // The blink phase at t.
+    bool blink_shown(Tick t);
     void event(Tick t, const std::string& output);
 
     OutputFile file_;
@@ -74,6 +76,10 @@ private:
     Tick flip_ = 0;  // the next flip of the blink after last_, once worked out
     bool drawn_ = false;
     Tick last_ = 0;
+    // The blink phase of the ticks from phase_from_ up to phase_until_.
+    Tick phase_from_ = 0;
+    Tick phase_until_ = 0;
+    bool phase_shown_ = true;
     // Kept from one picture to the next, so that their room is made once.
     std::string output_;
     std::string line_;
