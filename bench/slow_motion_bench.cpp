@@ -113,13 +113,7 @@ int main(int argc, char** argv) {
     const auto most = static_cast<std::size_t>((seconds / speed + 2) * 1.1 * sample_rate);
     cap.stream.reserve(most);
     cap.blocks.reserve(most / 64);
-    SDL_AudioSpec want{}, have{};
-    want.freq = static_cast<int>(sample_rate);
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = static_cast<Uint16>(block);
-    want.callback = capture;
-    want.userdata = &cap;
+    SDL_AudioSpec want = game_stream_spec(static_cast<Uint16>(block), capture, &cap), have{};
     const SDL_AudioDeviceID device = sdl->open_audio_device(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         std::printf("no audio device: %s\n", sdl->get_error());

@@ -232,13 +232,7 @@ void device_run(const SdlLibrary& sdl, double seconds, int probes, bool loaded) 
     Probe probe{&clock, &live, true, {}, {}};
     probe.left.reserve(100000);  // the mix's loud blocks come first
     probe.stream.reserve(static_cast<std::size_t>((seconds + 1 + probes * 0.2) * sample_rate));
-    SDL_AudioSpec want{}, have{};
-    want.freq = static_cast<int>(sample_rate);
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = static_cast<Uint16>(block);
-    want.callback = probe_callback;
-    want.userdata = &probe;
+    SDL_AudioSpec want = game_stream_spec(static_cast<Uint16>(block), probe_callback, &probe), have{};
     const SDL_AudioDeviceID device = sdl.open_audio_device(nullptr, 0, &want, &have, 0);
     if (device == 0) {
         std::printf("  no audio device: %s\n", sdl.get_error());

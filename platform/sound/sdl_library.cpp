@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/sound/square_synth.h"
+
 namespace zumi {
 
 namespace {
@@ -42,6 +44,17 @@ const SdlLibrary* load_sdl(const std::string& name, std::string& why_not) {
         !find(library, "SDL_GetCurrentAudioDriver", sdl.get_current_audio_driver))
         return refuse();
     return &loaded.emplace(name, sdl).first->second;
+}
+
+SDL_AudioSpec game_stream_spec(Uint16 block, SDL_AudioCallback callback, void* userdata) {
+    SDL_AudioSpec spec{};
+    spec.freq = static_cast<int>(sample_rate);
+    spec.format = AUDIO_S16SYS;
+    spec.channels = 1;
+    spec.samples = block;
+    spec.callback = callback;
+    spec.userdata = userdata;
+    return spec;
 }
 
 }  // namespace zumi

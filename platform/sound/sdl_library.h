@@ -21,6 +21,10 @@ struct SdlLibrary {
     decltype(&SDL_GetCurrentAudioDriver) get_current_audio_driver;
 };
 
+// What the game asks of a device: its samples, 16-bit mono at the synthesiser's rate, in
+// blocks of `block` samples handed to `callback`.
+SDL_AudioSpec game_stream_spec(Uint16 block, SDL_AudioCallback callback, void* userdata);
+
 // The library of that name, loaded once and kept; null, with why_not set ("cannot load
 // NAME"), when it is missing or lacks a function.
 const SdlLibrary* load_sdl(const std::string& name, std::string& why_not);

@@ -145,13 +145,7 @@ void SdlSpeaker::finish(Tick at) {
 
 bool SdlSpeaker::open_device(std::string& why) {
     const QuietStderr quiet;
-    SDL_AudioSpec want{};
-    want.freq = static_cast<int>(sample_rate);
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = block_samples;
-    want.callback = &SdlSpeaker::callback;
-    want.userdata = this;
+    SDL_AudioSpec want = game_stream_spec(block_samples, &SdlSpeaker::callback, this);
     SDL_AudioSpec have{};
     quiet_.store(0);
     drowsy_.store(false);
