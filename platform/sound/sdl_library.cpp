@@ -47,14 +47,14 @@ const SdlLibrary* load_sdl(const std::string& name, std::string& why_not) {
 }
 
 SDL_AudioSpec game_stream_spec(Uint16 block, SDL_AudioCallback callback, void* userdata) {
-    SDL_AudioSpec spec{};
-    spec.freq = static_cast<int>(sample_rate);
-    spec.format = AUDIO_S16SYS;
-    spec.channels = 1;
-    spec.samples = block;
-    spec.callback = callback;
-    spec.userdata = userdata;
-    return spec;
+    SDL_AudioSpec stream{};
+    stream.freq = static_cast<int>(sample_rate);
+    stream.format = AUDIO_S16SYS;
+    stream.channels = 1;
+    stream.samples = block;
+    stream.callback = callback;
+    stream.userdata = userdata;
+    return stream;
 }
 
 }  // namespace zumi
