@@ -86,19 +86,42 @@ void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
 
 void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
     const Actors& a = report.actors;
-    line << a.lives << ' ' << a.dots_left << ' ' << a.round_clock_base;
+    line.put(a.lives, ' ', a.dots_left, ' ', a.round_clock_base);
+    // Where the text of each actor that changed stands in the line: it is kept only once the
+    // line is done, since text read back just after it was written waits for the writes.
+    std::array<std::pair<std::size_t, std::size_t>, last_ghost + 1> made{};
     for (int i = player; i <= last_ghost; ++i) {
         const Actor& r = a[i];
-        line << ' ' << r.row << ',' << r.x << ',' << r.move_dy << ',' << r.move_dx << ',' << r.want_dy
-             << ',' << r.want_dx << ',' << r.colour << ','
-             << (r.frightened_timer > 0 ? r.frightened_timer : 0) << ',' << r.under_glyph;
+        ActorText& kept = actor_texts_[static_cast<std::size_t>(i)];
+        if (!kept.text.view().empty() && kept.actor == r) {
+            line << kept.text;
+            continue;
+        }
+        kept.actor = r;
+        const std::size_t from = line.view().size();
+        line.put(' ', r.row, ',', r.x, ',', r.move_dy, ',', r.move_dx, ',', r.want_dy, ',', r.want_dx,
+                 ',', r.colour, ',', std::max<std::int16_t>(r.frightened_timer, 0), ',', r.under_glyph);
+        made[static_cast<std::size_t>(i)] = {from, line.view().size() - from};
     }
-    line << ' ' << Hex64{report.screen.hash()};
+    line.put(' ', Hex64{report.screen.hash()});
+    for (int i = player; i <= last_ghost; ++i) {
+        const auto [from, length] = made[static_cast<std::size_t>(i)];
+        if (length > 0) actor_texts_[static_cast<std::size_t>(i)].text.assign(line.view().substr(from, length));
+    }
+}
+
+const TraceText<24>& HeadlessMachine::tick_digits(Tick t) {
+    if (tick_digits_.view().empty() || t != digits_tick_) {
+        digits_tick_ = t;
+        tick_digits_.clear();
+        tick_digits_ << t;
+    }
+    return tick_digits_;
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {
     if (!step_lines || !out_) return;
-    TraceLine(*out_) << "S " << t << ' ' << units << ' ' << hz;
+    TraceLine(*out_).put("S ", tick_digits(t), ' ', units, ' ', hz);
 }
 
 void HeadlessMachine::sound_stopped(Tick t) {
@@ -118,7 +141,7 @@ void HeadlessMachine::question_answered(Tick t, Question question, char answer) 
 void HeadlessMachine::player_step_ended(Tick t, int step, const StepReport& report) {
     if (step_lines && out_) {
         TraceLine line(*out_);
-        line << "P " << t << ' ' << step << ' ';
+        line.put("P ", tick_digits(t), ' ', step, ' ');
         print_state(line, report);
     }
     playback_.player_step_ended(t, step, report);
@@ -129,7 +152,7 @@ void HeadlessMachine::player_step_ended(Tick t, int step, const StepReport& repo
 void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const StepReport& report) {
     if (!step_lines || !out_) return;
     TraceLine line(*out_);
-    line << "G " << t << ' ' << player_step << ' ' << k << ' ';
+    line.put("G ", tick_digits(t), ' ', player_step, ' ', k, ' ');
     print_state(line, report);
 }
 

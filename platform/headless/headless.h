@@ -2,6 +2,7 @@
 #pragma once
 // The headless machine: presses come from a script at their moments, nothing waits for the
 // wall clock, and every moment worth telling goes to the trace.
+#include <array>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -63,9 +64,20 @@ private:
     void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
     void print_state(TraceLine& line, const StepReport& report);
+    // The digits of t, kept from the line before when it had the same tick, as most have.
+    const TraceText<24>& tick_digits(Tick t);
     static std::vector<Dump> dumps_of(const std::vector<When>& screens);
 
     std::ostream* out_;  // null: no trace
+    Tick digits_tick_ = 0;
+    TraceText<24> tick_digits_;
+    // Each actor's part of the last state printed, kept while the actor stays as it was: a
+    // step moves few of them.
+    struct ActorText {
+        Actor actor;
+        TraceText<64> text;
+    };
+    std::array<ActorText, last_ghost + 1> actor_texts_;
     const Screen* screen_ = nullptr;
     std::vector<Dump> dumps_;  // before playback_, which takes the script's lists
     ScriptPlayback playback_;

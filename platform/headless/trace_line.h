@@ -3,10 +3,12 @@
 // One line of the trace, put together in place and handed to the stream in one write when it
 // goes out of scope: a run prints hundreds of thousands of them, and formatting each number
 // through the stream cost more than playing the game.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <concepts>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <stdexcept>
 #include <string_view>
@@ -21,75 +23,138 @@ struct Hex64 {
     std::uint64_t value;
 };
 
-class TraceLine {
+// The text of each number from -99 to 999 and its length, in one 8-byte piece.
+struct ShortNumber {
+    char digits[7];
+    std::uint8_t length;
+};
+inline constexpr int short_numbers_from = -99;
+inline constexpr auto short_numbers = [] {
+    std::array<ShortNumber, 1099> table{};
+    for (int i = 0; i < static_cast<int>(table.size()); ++i) {
+        ShortNumber& text = table[static_cast<std::size_t>(i)];
+        const int n = i + short_numbers_from;
+        int v = n < 0 ? -n : n;
+        char reversed[4] = {};
+        int count = 0;
+        do {
+            reversed[count++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v > 0);
+        if (n < 0) text.digits[text.length++] = '-';
+        while (count > 0) text.digits[text.length++] = reversed[--count];
+    }
+    return table;
+}();
+
+// Text of at most Size - 1 characters with numbers written as the stream writes them. Pieces
+// that do not fit throw, and are left out.
+template <std::size_t Size>
+class TraceText {
 public:
-    explicit TraceLine(std::ostream& out) : out_(out) {}
-    TraceLine(const TraceLine&) = delete;
-    TraceLine& operator=(const TraceLine&) = delete;
-    ~TraceLine() {
-        *end_++ = '\n';  // room for it is always kept
-        // Straight into the stream's buffer: its sink keeps any failure of the write.
-        out_.rdbuf()->sputn(text_.data(), end_ - text_.data());
+    TraceText() = default;
+    TraceText(const TraceText&) = delete;
+    TraceText& operator=(const TraceText&) = delete;
+
+    std::string_view view() const { return {text_.data(), length_}; }
+    void clear() { length_ = 0; }
+    void assign(std::string_view s) {
+        clear();
+        *this << s;
     }
 
-    TraceLine& operator<<(char c) { return *this << std::string_view(&c, 1); }
-    TraceLine& operator<<(std::string_view s) {
-        if (s.size() >= room()) throw std::length_error("trace line too long");
-        std::memcpy(end_, s.data(), s.size());
-        end_ += s.size();
+    // Several pieces at once: one check of the room, and the end kept in a register while they
+    // are written (a store through a char pointer could otherwise change it).
+    template <class... Pieces>
+    TraceText& put(const Pieces&... pieces) {
+        if ((widest(pieces) + ...) >= room()) [[unlikely]]
+            too_long();
+        char* const start = text_.data() + length_;
+        char* out = start;
+        ((out = write(out, pieces)), ...);
+        length_ += static_cast<std::size_t>(out - start);
         return *this;
     }
-    TraceLine& operator<<(Hex64 h) {
-        if (room() <= 16) throw std::length_error("trace line too long");
-        write_hex64(end_, h.value);
-        end_ += 16;
-        return *this;
+    template <class Piece>
+    TraceText& operator<<(const Piece& piece) {
+        return put(piece);
+    }
+
+protected:
+    // The room left, the last character's included: a line keeps it for its end.
+    std::size_t room() const { return Size - length_; }
+
+    std::array<char, Size> text_;
+    std::size_t length_ = 0;
+
+private:
+    template <std::size_t>
+    friend class TraceText;
+
+    [[noreturn, gnu::cold, gnu::noinline]] static void too_long() { throw std::length_error("trace line too long"); }
+
+    template <std::integral Number>
+    static constexpr std::size_t widest(Number) {
+        return std::max<std::size_t>(sizeof(ShortNumber), std::numeric_limits<Number>::digits10 + 2);
+    }
+    static constexpr std::size_t widest(char) { return 1; }
+    static constexpr std::size_t widest(Hex64) { return 16; }
+    static std::size_t widest(std::string_view s) { return s.size(); }
+    template <std::size_t N>
+    static constexpr std::size_t widest(const char (&)[N]) { return N - 1; }
+    template <std::size_t N>
+    static constexpr std::size_t widest(const TraceText<N>&) { return N; }
+
+    static char* write(char* out, char c) {
+        *out = c;
+        return out + 1;
+    }
+    static char* write(char* out, Hex64 h) {
+        write_hex64(out, h.value);
+        return out + 16;
+    }
+    static char* write(char* out, std::string_view s) {
+        std::memcpy(out, s.data(), s.size());
+        return out + s.size();
+    }
+    template <std::size_t N>
+    static char* write(char* out, const char (&s)[N]) {
+        std::memcpy(out, s, N - 1);
+        return out + N - 1;
+    }
+    // Another text, copied as the whole block it is kept in: a copy of a fixed size is a few
+    // moves, where one of the text's own size is a call.
+    template <std::size_t N>
+    static char* write(char* out, const TraceText<N>& text) {
+        std::memcpy(out, text.text_.data(), N);
+        return out + text.length_;
     }
     template <std::integral Number>
         requires(!std::same_as<Number, char> && !std::same_as<Number, bool>)
-    TraceLine& operator<<(Number n) {
-        // Most of a trace's numbers have a few digits: those skip the general conversion.
-        constexpr int most = 9999;
-        if (room() > 6 && std::cmp_greater_equal(n, -most) && std::cmp_less_equal(n, most)) {
-            if (std::cmp_greater_equal(n, 0)) return put_small(static_cast<unsigned>(n));
-            *end_++ = '-';
-            return put_small(static_cast<unsigned>(-static_cast<long long>(n)));
+    static char* write(char* out, Number n) {
+        // Most of a trace's numbers are short: their text is copied whole, with no branch on
+        // how many digits they have (which no predictor guesses).
+        if (std::cmp_greater_equal(n, short_numbers_from) &&
+            std::cmp_less(n, short_numbers_from + static_cast<int>(short_numbers.size()))) {
+            const ShortNumber& text = short_numbers[static_cast<std::size_t>(n - short_numbers_from)];
+            std::memcpy(out, &text, sizeof text);  // what lies past the digits is written over
+            return out + text.length;
         }
-        const auto [after, fault] = std::to_chars(end_, end_ + room() - 1, n);
-        if (fault != std::errc()) throw std::length_error("trace line too long");
-        end_ = after;
-        return *this;
+        return std::to_chars(out, out + widest(n), n).ptr;
+    }
+};
+
+class TraceLine final : public TraceText<512> {
+public:
+    explicit TraceLine(std::ostream& out) : out_(out) {}
+    ~TraceLine() {
+        text_[length_++] = '\n';  // room for it is always kept
+        // Straight into the stream's buffer: its sink keeps any failure of the write.
+        out_.rdbuf()->sputn(text_.data(), static_cast<std::streamsize>(length_));
     }
 
 private:
-    // v below 10000, with room for it.
-    TraceLine& put_small(unsigned v) {
-        static constexpr char pairs[] =
-            "0001020304050607080910111213141516171819202122232425262728293031323334353637383940414243"
-            "4445464748495051525354555657585960616263646566676869707172737475767778798081828384858687"
-            "888990919293949596979899";
-        const auto pair = [&](unsigned two) {
-            std::memcpy(end_, &pairs[2 * two], 2);
-            end_ += 2;
-        };
-        if (v < 10) {
-            *end_++ = static_cast<char>('0' + v);
-        } else if (v < 100) {
-            pair(v);
-        } else if (v < 1000) {
-            *end_++ = static_cast<char>('0' + v / 100);
-            pair(v % 100);
-        } else {
-            pair(v / 100);
-            pair(v % 100);
-        }
-        return *this;
-    }
-    std::size_t room() const { return static_cast<std::size_t>(text_.data() + text_.size() - end_); }
-
     std::ostream& out_;
-    std::array<char, 512> text_;
-    char* end_ = text_.data();
 };
 
 }  // namespace zumi

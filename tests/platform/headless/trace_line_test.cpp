@@ -34,6 +34,19 @@ TEST(TraceLine, WritesNumbersAsTheStreamWouldInOneLine) {
     }
 }
 
+TEST(TraceLine, PutsPiecesAtOnceAsOneByOne) {
+    // A kept text is copied as its whole block: only its own characters may show.
+    TraceText<24> kept;
+    kept << "ab" << -7;
+    kept.assign("kept");
+    std::ostringstream at_once, one_by_one;
+    TraceLine(at_once).put("S ", kept, ' ', std::uint16_t{65535}, ',', -100, ',', 'y', kept);
+    TraceLine(one_by_one) << "S " << std::string_view("kept") << ' ' << 65535 << ',' << -100 << ",y"
+                          << std::string_view("kept");
+    EXPECT_EQ(at_once.str(), "S kept 65535,-100,ykept\n");
+    EXPECT_EQ(at_once.str(), one_by_one.str());
+}
+
 TEST(TraceLine, RefusesALineLongerThanItsRoom) {
     std::ostringstream out;
     const std::string long_text(600, 'x');
@@ -46,6 +59,11 @@ TEST(TraceLine, RefusesALineLongerThanItsRoom) {
         std::length_error);
     // What did fit still goes out as a line: the stream is never left inside one.
     EXPECT_EQ(out.str().back(), '\n');
+    // Pieces put at once go in whole or not at all; room is kept for the widest they could be.
+    TraceText<32> small;
+    EXPECT_THROW(
+        for (int i = 0; i < 20; ++i) small.put(i, ','), std::length_error);
+    EXPECT_EQ(small.view(), "0,1,2,3,4,5,6,7,8,9,");
 }
 
 }  // namespace
