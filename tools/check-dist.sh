@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: MIT
 # Makes the release tarball of a build folder's tree (cmake --build BUILD_DIR --target dist)
 # and checks it: under 1 MB, the tracked files and nothing else, and from an empty folder it
-# configures, builds and passes the quick tests.
-#   tools/check-dist.sh BUILD_DIR
+# configures, builds and passes the quick tests. Given a C++ compiler, it builds with that one,
+# warnings as errors: the suite builds the tarball with the compiler its own tree does not use.
+#   tools/check-dist.sh BUILD_DIR [CXX]       e.g. tools/check-dist.sh build clang++
 # JOBS sets the parallel jobs of its build and tests (default 4).
 # Exit status 0 when all passed, 1 on a fault, 77 when it could not run (it says why).
 set -euo pipefail
-build=$(cd "${1:?usage: check-dist.sh BUILD_DIR}" && pwd)
+build=$(cd "${1:?usage: check-dist.sh BUILD_DIR [CXX]}" && pwd)
+compiler=()
+[ -z "${2:-}" ] || compiler=(-DCMAKE_CXX_COMPILER="$2" -DCMAKE_CXX_FLAGS=-Werror)
 src=$(cd "$(dirname "$0")/.." && pwd)
 jobs=${JOBS:-4}
 fail() { echo "check-dist: $*" >&2; exit 1; }
@@ -32,7 +35,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 tar xzf "$tarball" -C "$work"
 tree=$work/$name
-cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release >"$work/build.log" 2>&1 ||
+cmake -S "$tree" -B "$tree/build" -DCMAKE_BUILD_TYPE=Release "${compiler[@]}" >"$work/build.log" 2>&1 ||
   { tail -30 "$work/build.log" >&2; fail "the unpacked tarball does not configure"; }
 # The web bundle, which the quick tests need, builds beside the program: neither waits for the other.
 ctest --test-dir "$tree/build" -R '^web\.bundle$' --output-on-failure >"$work/web.log" 2>&1 &

@@ -5,7 +5,7 @@
 # is the same made under another umask, lintian --pedantic, desktop-file-validate and
 # appstreamcli; then, as root, installs it with dpkg, runs the game and man, removes it
 # and looks for anything left behind.
-#   tools/check-package.sh BUILD_DIR      (JOBS: the tarball build's jobs, as check-dist.sh)
+#   tools/check-package.sh BUILD_DIR
 # Exit status 0 when everything passed, 1 on a fault, 77 when a part could not run (it says
 # which). The dpkg part takes /tmp/zumidox-dpkg.lock, so checks on one machine take turns.
 set -euo pipefail
@@ -15,8 +15,8 @@ work=$build/package-check
 lock=/tmp/zumidox-dpkg.lock
 wait_seconds=900  # for the lock, and for dpkg's own lock while others install
 
-fail() { echo "check-package: $*" >&2; dist_done || true; exit 1; }
-not_run() { echo "check-package: NOT RUN: $*" >&2; dist_done || exit 1; exit 77; }
+fail() { echo "check-package: $*" >&2; exit 1; }
+not_run() { echo "check-package: NOT RUN: $*" >&2; exit 77; }
 step() { echo "== $*"; }
 
 for tool in dpkg dpkg-deb dpkg-shlibdeps; do
@@ -37,20 +37,6 @@ version=$("$build/zumidox" --version | sed -n '1s/^zumidox //p')
 [ -n "$version" ] || fail "$build/zumidox --version does not say its version"
 rm -rf "$work"
 mkdir -p "$work"
-
-# The release tarball builds afresh beside the package's checks; its log is told at the end.
-"$(dirname "$0")/check-dist.sh" "$build" >"$work/dist.log" 2>&1 &
-dist_pid=$!
-dist_status=0
-# Waits for the tarball's check and tells its log; false when it failed.
-dist_done() {
-  [ -n "${dist_pid:-}" ] || return 0
-  wait "$dist_pid" || dist_status=$?
-  dist_pid=""
-  step "the release tarball"
-  cat "$work/dist.log"
-  [ $dist_status -eq 0 ] || [ $dist_status -eq 77 ]
-}
 
 # The files an install under PREFIX holds, sorted; directories aside.
 expected_files() {
@@ -209,6 +195,4 @@ rm -f "$mark"
 for f in $files $absent_dirs; do
   [ ! -e "$f" ] || fail "dpkg -r left $f behind"
 done
-dist_done || fail "the release tarball failed its check"
-[ $dist_status -eq 0 ] || not_run "the release tarball was not checked (see above); the rest passed"
 echo "check-package: all passed"
