@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/cast/cast_writer.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -48,37 +50,64 @@ void append_seconds(std::string& line, Tick t) {
 #endif
 }
 
-// The terminal's cursor to cell `at`.
-void move_to(std::string& output, int at) {
-    char text[16] = "\x1b[";
-    char* end = std::to_chars(text + 2, text + sizeof text, at / Screen::columns + 1).ptr;
-    *end++ = ';';
-    end = std::to_chars(end, text + sizeof text, at % Screen::columns + 1).ptr;
-    *end++ = 'H';
-    output.append(text, end);
-}
-
-// A JSON string of an output text: quotes, backslashes and control bytes escaped.
-void append_json_string(std::string& out, const std::string& text) {
-    out += '"';
-    std::size_t plain = 0;  // the start of the run of bytes that need no escape
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
-        out.append(text, plain, i - plain);
-        plain = i + 1;
-        if (byte >= 0x20) {
+// Output text as it stands inside a JSON string: quotes, backslashes and control bytes
+// escaped. The pieces of a picture are kept so, and a picture is made of them whole.
+std::string json_text(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+            out += c;
+        } else if (byte >= 0x20) {
             out += '\\';
-            out += text[i];
+            out += c;
         } else {
             out += "\\u00";
             out += hex_digits[byte >> 4];
             out += hex_digits[byte & 15];
         }
     }
-    out.append(text, plain);
-    out += '"';
+    return out;
 }
+
+// Numbers of one or two digits, as a cell's row and column are.
+char* put_small(char* out, int n) {
+    if (n >= 10) *out++ = static_cast<char>('0' + n / 10);
+    *out++ = static_cast<char>('0' + n % 10);
+    return out;
+}
+
+// The terminal's cursor to cell `at`, escaped for the JSON string.
+void move_to(std::string& output, int at) {
+    char text[16] = "\\u001b[";
+    char* end = put_small(text + 7, at / Screen::columns + 1);
+    *end++ = ';';
+    end = put_small(end, at % Screen::columns + 1);
+    *end++ = 'H';
+    output.append(text, end);
+}
+
+// Four cells read as one 64-bit word, so that a row is compared in a few moves where a call of
+// memcmp for each row and group cost more than the compare.
+static_assert(sizeof(Cell) == 2);
+std::uint64_t four_cells(const Cell* cells) {
+    std::uint64_t word;
+    std::memcpy(&word, cells, sizeof word);
+    return word;
+}
+// The blink bits of four cells read so.
+constexpr auto blink_bits = std::bit_cast<std::uint64_t>(std::array<Cell, 4>{
+    Cell{0, blink_bit}, Cell{0, blink_bit}, Cell{0, blink_bit}, Cell{0, blink_bit}});
+
+// True when the n cells from a and b are the same, n a multiple of 4.
+bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < n; i += 4) differ |= four_cells(a + i) ^ four_cells(b + i);
+    return differ == 0;
+}
+
+// Pictures are written out in pieces of about this size: fewer, larger writes.
+constexpr std::size_t write_size = 64 * 1024;
 
 }  // namespace
 
@@ -122,8 +151,12 @@ const CastWriter::Shown& CastWriter::shown(const Cell& cell) {
     if (!made) {
         made = std::make_unique<Shown>();
         made->look = cell_look(cell, rules_);
-        made->sgr = sgr(made->look);
-        made->text = made->look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph);
+        // Looks with the same colours share one text of them, so that a change of colours is
+        // seen by comparing where their texts are.
+        const std::string code = json_text(sgr(made->look));
+        auto kept = std::find(sgrs_.begin(), sgrs_.end(), code);
+        made->sgr = kept != sgrs_.end() ? &*kept : &sgrs_.emplace_back(code);
+        made->text = json_text(made->look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph));
     }
     return *made;
 }
@@ -138,21 +171,32 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
     if (&cells != &cells_) changes_ = screen_->changes();
     rules_.blink_shown = blink_shown;
     rules_.intense_backgrounds = intense;
+    // The picture goes straight into the pending output, its event opened at its first piece.
+    bool begun = false;
+    const auto begin = [&] {
+        if (!begun) open_event(t);
+        begun = true;
+    };
     // The first picture starts on a clear screen with the cursor hidden, as the game's does.
-    std::string& output = output_;
-    output = drawn_ ? "" : "\x1b[?25l\x1b[0m\x1b[2J";
+    if (!drawn_) {
+        begin();
+        pending_ += json_text("\x1b[?25l\x1b[0m\x1b[2J");
+    }
     const std::string* current_sgr = nullptr;
     int cursor = -1;  // the cell the terminal's cursor stands on, -1 when unknown
     for (int row = 0; row < Screen::rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row * Screen::columns);
         const std::size_t end = first + Screen::columns;
         const bool whole_row = every_cell || (flipped && blinking_in_row_[row] > 0);
-        if (!whole_row && std::memcmp(&cells[first], &cells_[first], Screen::columns * sizeof(Cell)) == 0)
-            continue;
+        if (!whole_row && same_cells(&cells[first], &cells_[first], Screen::columns)) continue;
         for (std::size_t i = first; i < end; ++i) {
-            // A step changes a few cells of a row: the others are passed four at a time.
-            if (!whole_row) {
-                while (i + 4 <= end && std::memcmp(&cells[i], &cells_[i], 4 * sizeof(Cell)) == 0) i += 4;
+            // A step changes a few cells of a row: the others are passed four at a time, but
+            // for those that blink when the blink flips.
+            if (!every_cell) {
+                const std::uint64_t kept = whole_row ? blink_bits : 0;
+                while (i + 4 <= end && four_cells(&cells[i]) == four_cells(&cells_[i]) &&
+                       (four_cells(&cells_[i]) & kept) == 0)
+                    i += 4;
                 if (i == end) break;
             }
             const Cell cell = cells[i];
@@ -164,41 +208,50 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
             cells_[i] = cell;
             const Shown& now = shown(cell);
             const Shown*& before = on_screen_[i];
-            const bool same = drawn_ && now.look == before->look;
+            const bool same = drawn_ && (&now == before || now.look == before->look);
             before = &now;
             if (same) continue;
+            begin();
             const int at = static_cast<int>(i);
-            if (cursor != at) move_to(output, at);
-            if (!current_sgr || *current_sgr != now.sgr) {
-                output += now.sgr;
-                current_sgr = &now.sgr;
+            if (cursor != at) move_to(pending_, at);
+            if (current_sgr != now.sgr) {
+                pending_ += *now.sgr;
+                current_sgr = now.sgr;
             }
-            output += now.text;
+            pending_ += now.text;
             // The last column leaves the cursor where the terminal puts it: not known here.
             cursor = (at + 1) % Screen::columns == 0 ? -1 : at + 1;
         }
     }
     drawn_ = true;
-    if (!output.empty()) event(t, output);
+    if (begun) close_event();
 }
 
-void CastWriter::event(Tick t, const std::string& output) {
-    if (!file_.error().empty()) return;
-    // One line kept for every event: a cast has tens of thousands of them.
-    std::string& line = line_;
-    line.assign(1, '[');
-    append_seconds(line, t);
-    line += ", \"o\", ";
-    append_json_string(line, output);
-    line += "]\n";
-    file_.write(line);
+void CastWriter::open_event(Tick t) {
+    pending_ += '[';
+    append_seconds(pending_, t);
+    pending_ += ", \"o\", \"";
+}
+
+void CastWriter::close_event() {
+    pending_ += "\"]\n";
+    if (pending_.size() >= write_size) write_pending();
+}
+
+void CastWriter::write_pending() {
+    // After a failure the file takes nothing more, and nothing is kept for it.
+    file_.write(pending_);
+    pending_.clear();
 }
 
 std::string CastWriter::finish(Tick t) {
     catch_up(t, true);
     // The terminal is left as it was found: the cursor shown, the colours reset, and what
     // comes next put on the line below the picture.
-    event(t, "\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n");
+    open_event(t);
+    pending_ += json_text("\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n");
+    close_event();
+    write_pending();
     file_.close();
     return file_.error();
 }

@@ -6,6 +6,7 @@
 // VGA's rate in between.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -45,9 +46,10 @@ private:
     using Cells = std::array<Cell, Screen::rows * Screen::columns>;
     // How a cell shows, as the terminal is told it: worked out once for each glyph, attribute,
     // blink phase and background rule met, since a game shows few of them.
+    // Both texts are kept as they stand inside the JSON string of an event.
     struct Shown {
         CellLook look;
-        std::string sgr;
+        const std::string* sgr;  // one of sgrs_
         std::string text;
     };
 
@@ -60,7 +62,10 @@ private:
     const Shown& shown(const Cell& cell);
     // The blink phase at t.
     bool blink_shown(Tick t);
-    void event(Tick t, const std::string& output);
+    // An output event at t into the pending text: opened, its output text added, then closed.
+    void open_event(Tick t);
+    void close_event();
+    void write_pending();
 
     OutputFile file_;
     Platform& inner_;
@@ -70,6 +75,7 @@ private:
     std::array<const Shown*, Screen::rows * Screen::columns> on_screen_{};
     // By attribute, blink phase and background rule, then by glyph; made as they are met.
     std::array<std::unique_ptr<std::array<std::unique_ptr<Shown>, 256>>, 256 * 2 * 2> looks_;
+    std::deque<std::string> sgrs_;  // the distinct colour codes of the looks
     std::uint64_t changes_ = 0;  // the screen's count of changes when last drawn
     int blinking_ = 0;  // cells of cells_ that blink
     std::array<int, Screen::rows> blinking_in_row_{};
@@ -80,9 +86,8 @@ private:
     Tick phase_from_ = 0;
     Tick phase_until_ = 0;
     bool phase_shown_ = true;
-    // Kept from one picture to the next, so that their room is made once.
-    std::string output_;
-    std::string line_;
+    // The events not yet written to the file.
+    std::string pending_;
 };
 
 }  // namespace zumi
