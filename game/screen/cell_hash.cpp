@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "game/screen/cell_hash.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -9,7 +10,6 @@ namespace zumi {
 namespace {
 constexpr std::uint64_t offset_basis = 0xcbf29ce484222325ULL;
 constexpr std::uint64_t prime = 0x100000001b3ULL;
-constexpr unsigned low_prime = prime & 255;
 
 // The prime to the power of the bytes of n cells.
 constexpr std::uint64_t power_of_cells(int n) {
@@ -17,188 +17,128 @@ constexpr std::uint64_t power_of_cells(int n) {
     for (int i = 0; i < 2 * n; ++i) p *= prime;
     return p;
 }
-
-template <std::size_t words>
-bool has(const std::array<std::uint64_t, words>& bits, std::size_t i) {
-    return bits[i >> 6] >> (i & 63) & 1;
-}
-
-template <std::size_t words>
-void set(std::array<std::uint64_t, words>& bits, std::size_t i) {
-    bits[i >> 6] |= std::uint64_t{1} << (i & 63);
-}
 }  // namespace
 
-std::uint16_t CellHash::RunSteps::index(const Cell* run) {
-    if (tables_.empty()) {
-        tables_.resize(capacity);
-        slots_.resize(1 << slot_bits);
+std::size_t CellHash::Tables::first_slot(std::uint64_t run) const {
+    return (run * 0x9e3779b97f4a7c15ULL) >> (64 - slot_bits);
+}
+
+std::size_t CellHash::Tables::empty_slot(std::uint64_t run) const {
+    std::size_t i = first_slot(run);
+    while (slots_[i] != no_tag) i = (i + 1) % slots_.size();
+    return i;
+}
+
+CellHash::Tag CellHash::Tables::free_tag(const std::array<Tag, runs>& held) {
+    if (runs_.size() < capacity) {
+        runs_.emplace_back();
+        used_.emplace_back();
+        low_after_.emplace_back();
+        rest_.emplace_back();
+        return static_cast<Tag>(runs_.size() - 1);
     }
-    if (used_ == capacity) {
-        ++generation_;
-        used_ = 0;
+    if (free_.empty()) {
+        // Forget the older half of the runs the screen does not hold: a ghost passing over a
+        // dot brings back runs it held a moment ago.
+        std::vector<bool> held_now(capacity);
+        for (Tag t : held) {
+            if (t != no_tag) held_now[t] = true;
+        }
+        std::vector<Tag> idle;
+        for (std::size_t t = 0; t < capacity; ++t) {
+            if (!held_now[t]) idle.push_back(static_cast<Tag>(t));
+        }
+        const auto older = idle.begin() + static_cast<std::ptrdiff_t>((idle.size() + 1) / 2);
+        std::nth_element(idle.begin(), older, idle.end(),
+                         [&](Tag a, Tag b) { return used_[a] < used_[b]; });
+        free_.assign(idle.begin(), older);
+        std::vector<bool> forgotten(capacity);
+        for (Tag t : free_) forgotten[t] = true;
+        std::fill(slots_.begin(), slots_.end(), no_tag);
+        for (std::size_t t = 0; t < capacity; ++t) {
+            if (!forgotten[t]) slots_[empty_slot(runs_[t])] = static_cast<Tag>(t);
+        }
     }
-    std::uint64_t key;
-    static_assert(sizeof key == run_cells * sizeof(Cell));
-    std::memcpy(&key, run, sizeof key);
-    std::size_t i = (key * 0x9e3779b97f4a7c15ULL) >> (64 - slot_bits);
-    for (; slots_[i].generation == generation_; i = (i + 1) % slots_.size()) {
-        if (slots_[i].run == key) return slots_[i].table;
-    }
-    // 16-bit lanes, so that the 256 chains go side by side through vector registers.
-    std::array<std::uint16_t, 256> lows;
-    for (unsigned l = 0; l < 256; ++l) lows[l] = static_cast<std::uint16_t>(l);
-    for (const Cell* c = run; c != run + run_cells; ++c) {
-        for (auto& l : lows) l = static_cast<std::uint16_t>(((l ^ c->glyph) * low_prime) & 255);
-        for (auto& l : lows) l = static_cast<std::uint16_t>(((l ^ c->attribute) * low_prime) & 255);
-    }
-    const auto t = static_cast<std::uint16_t>(used_++);
-    for (unsigned l = 0; l < 256; ++l) tables_[t][l] = static_cast<std::uint8_t>(lows[l]);
-    slots_[i] = Slot{key, generation_, t};
+    const Tag t = free_.back();
+    free_.pop_back();
     return t;
 }
 
-void CellHash::changed(int at) { set(dirty_, static_cast<std::size_t>(at / segment_cells)); }
-
-void CellHash::make_current(std::size_t segment, const Cell* now) const {
-    const std::size_t first = segment * kept_contents;
-    // The content it holds again, or else the place of the one that knows least.
-    std::size_t place = first;
-    for (std::size_t k = first; k != first + kept_contents; ++k) {
-        const Content& c = contents_[k];
-        if (c.used && std::memcmp(c.cells.data(), now, sizeof c.cells) == 0) {
-            current_[segment] = static_cast<int>(k);
-            return;
-        }
-        if (!c.used || (contents_[place].used && c.known_count < contents_[place].known_count))
-            place = k;
+CellHash::Tag CellHash::Tables::find(std::uint64_t run, const std::array<Tag, runs>& held) {
+    if (slots_.empty()) {
+        slots_.assign(std::size_t{1} << slot_bits, no_tag);
+        // Reserved, not filled: only the tables made take memory, and none is ever moved.
+        runs_.reserve(capacity);
+        used_.reserve(capacity);
+        low_after_.reserve(capacity);
+        rest_.reserve(capacity);
     }
-    // A change touches a run or two: the others keep the tables of what the segment held.
-    Content fresh;
-    if (current_[segment] >= 0) {
-        const Content& was = contents_[static_cast<std::size_t>(current_[segment])];
-        fresh.run_generation = was.run_generation;
-        for (std::size_t r = 0; r < runs; ++r) {
-            const bool same = std::memcmp(&was.cells[r * run_cells], now + r * run_cells,
-                                          run_cells * sizeof(Cell)) == 0;
-            fresh.run_tables[r] = same ? was.run_tables[r] : no_table;
+    ++clock_;
+    for (std::size_t i = first_slot(run); slots_[i] != no_tag; i = (i + 1) % slots_.size()) {
+        const Tag t = slots_[i];
+        if (runs_[t] == run) {
+            used_[t] = clock_;
+            return t;
         }
     }
-    std::memcpy(fresh.cells.data(), now, sizeof fresh.cells);
-    fresh.used = true;
-    contents_[place] = fresh;
-    current_[segment] = static_cast<int>(place);
+    const Tag t = free_tag(held);
+    slots_[empty_slot(run)] = t;
+    runs_[t] = run;
+    used_[t] = clock_;
+    std::array<std::uint8_t, 2 * run_cells> bytes;
+    std::memcpy(bytes.data(), &run, sizeof bytes);
+    for (unsigned low = 0; low < 256; ++low) {
+        std::uint64_t h = low;
+        for (std::uint8_t b : bytes) h = (h ^ b) * prime;
+        low_after_[t][low] = static_cast<std::uint8_t>(h);
+        rest_[t][low] = h - low * power_of_cells(run_cells);
+    }
+    return t;
 }
 
-std::size_t CellHash::settle(const std::array<Cell, cells>& screen) const {
-    std::size_t first = segments;
-    for (std::size_t w = 0; w < dirty_.size(); ++w) {
-        for (std::uint64_t bits = dirty_[w]; bits != 0; bits &= bits - 1) {
-            const std::size_t s = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
-            const Cell* now = &screen[s * segment_cells];
-            // Cells changed and changed back leave the segment as it was.
-            const int k = current_[s];
-            if (k >= 0 && std::memcmp(contents_[static_cast<std::size_t>(k)].cells.data(), now,
-                                      segment_cells * sizeof(Cell)) == 0)
-                continue;
-            make_current(s, now);
-            first = std::min(first, s);
-        }
-        dirty_[w] = 0;
-    }
-    return first;
-}
-
-std::uint8_t CellHash::cross(Content& content, unsigned low, std::uint8_t* lows) const {
-    // Finding a table may forget them all, those found before it for this content too.
-    for (;;) {
-        const unsigned generation = run_steps_.generation();
-        if (content.run_generation != generation) {
-            content.run_tables.fill(no_table);
-            content.run_generation = generation;
-        }
-        for (std::size_t r = 0; r < runs; ++r) {
-            if (content.run_tables[r] == no_table)
-                content.run_tables[r] = run_steps_.index(&content.cells[r * run_cells]);
-        }
-        if (run_steps_.generation() == generation) break;
-    }
-    // The later runs' tables are fetched while the first ones are read.
-    for (std::size_t r = 1; r < runs; ++r) {
-        const auto* table = run_steps_.table(content.run_tables[r]).data();
-        for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(table + line);
-    }
-    for (std::size_t r = 0; r < runs; ++r) {
-        lows[r] = static_cast<std::uint8_t>(low);
-        low = run_steps_.table(content.run_tables[r])[low];
-    }
-    return static_cast<std::uint8_t>(low);
+void CellHash::changed(int at) {
+    const auto r = static_cast<std::size_t>(at / run_cells);
+    dirty_[r >> 6] |= std::uint64_t{1} << (r & 63);
 }
 
 std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
-    constexpr std::uint64_t segment_power = power_of_cells(segment_cells);
-    constexpr std::uint64_t run_power = power_of_cells(run_cells);
-    if (contents_.empty()) {
-        contents_.resize(segments * kept_contents);
-        low_after_.resize(segments * kept_contents);
-        rest_.resize(segments * kept_contents);
-        current_.fill(-1);
-        for (std::size_t s = 0; s < segments; ++s) set(dirty_, s);
+    if (!started_) {
+        tags_.fill(no_tag);
+        for (std::size_t r = 0; r < runs; ++r) dirty_[r >> 6] |= std::uint64_t{1} << (r & 63);
         start_[0] = offset_basis;
     }
-    const std::size_t first = settle(screen);
-    if (first == segments) return start_[segments];
-
-    // The chain of low bytes, one look-up a segment. A segment met with a new low byte is
-    // crossed by its runs' tables, and its rest is left for after the chain.
-    std::array<std::uint8_t, segments> low_before;
-    std::array<std::uint8_t, segments> fresh;  // the segments with a rest to work out
-    std::array<std::array<std::uint8_t, runs>, segments> fresh_lows;  // before each of their runs
-    std::size_t fresh_count = 0;
-    unsigned low = start_[first] & 255;
-    for (std::size_t s = first; s < segments; ++s) {
-        // The tables a few segments on are fetched while this one is looked up.
-        if (s + prefetch_distance < segments) {
-            const auto ahead = static_cast<std::size_t>(current_[s + prefetch_distance]);
-            for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(&low_after_[ahead][line]);
-            __builtin_prefetch(&contents_[ahead].known);
+    std::size_t first = runs;
+    for (std::size_t w = 0; w < dirty_.size(); ++w) {
+        for (std::uint64_t bits = dirty_[w]; bits != 0; bits &= bits - 1) {
+            const std::size_t r = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
+            std::uint64_t run;
+            static_assert(sizeof run == run_cells * sizeof(Cell));
+            std::memcpy(&run, &screen[r * run_cells], sizeof run);
+            // Cells changed and changed back leave the run as it was.
+            if (started_ && run == cells_[r]) continue;
+            cells_[r] = run;
+            tags_[r] = tables_.find(run, tags_);
+            first = std::min(first, r);
         }
-        const auto k = static_cast<std::size_t>(current_[s]);
-        Content& content = contents_[k];
-        low_before[s] = static_cast<std::uint8_t>(low);
-        if (has(content.known, low)) {
-            __builtin_prefetch(&rest_[k][low]);
-            low = low_after_[k][low];
-            continue;
-        }
-        set(content.known, low);
-        ++content.known_count;
-        low = low_after_[k][low] = cross(content, low, fresh_lows[fresh_count].data());
-        fresh[fresh_count++] = static_cast<std::uint8_t>(s);
+        dirty_[w] = 0;
     }
+    started_ = true;
+    if (first == runs) return start_[runs];
 
-    // The new rests, run by run: each run's depends on the low byte before it alone, so that
-    // they all go side by side.
-    for (std::size_t i = 0; i != fresh_count; ++i) {
-        const std::size_t s = fresh[i];
-        const Cell* c = &screen[s * segment_cells];
-        std::array<std::uint64_t, runs> h;
-        for (std::size_t r = 0; r < runs; ++r) h[r] = fresh_lows[i][r];
-        for (std::size_t j = 0; j < run_cells; ++j) {
-            for (std::size_t r = 0; r < runs; ++r) {
-                h[r] = (h[r] ^ c[r * run_cells + j].glyph) * prime;
-                h[r] = (h[r] ^ c[r * run_cells + j].attribute) * prime;
-            }
-        }
-        std::uint64_t rest = 0;
-        for (std::size_t r = 0; r < runs; ++r) rest = rest * run_power + h[r] - fresh_lows[i][r] * run_power;
-        rest_[static_cast<std::size_t>(current_[s])][low_before[s]] = rest;
-    }
-
+    constexpr std::uint64_t run_power = power_of_cells(run_cells);
     std::uint64_t h = start_[first];
-    for (std::size_t s = first; s < segments; ++s) {
-        h = h * segment_power + rest_[static_cast<std::size_t>(current_[s])][low_before[s]];
-        start_[s + 1] = h;
+    unsigned low = h & 255;
+    for (std::size_t r = first; r < runs; ++r) {
+        // The game's work between two hashes pushes the tables out of the nearest cache: those
+        // a few runs on are fetched while this one is looked up.
+        if (r + prefetch_distance < runs) {
+            const std::uint8_t* ahead = tables_.low_after(tags_[r + prefetch_distance]);
+            for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(ahead + line);
+        }
+        const Tag t = tags_[r];
+        h = h * run_power + tables_.rest(t)[low];
+        low = tables_.low_after(t)[low];
+        start_[r + 1] = h;
     }
     return h;
 }

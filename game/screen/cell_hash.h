@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The screen's hash, 64-bit FNV-1a over glyph, attribute of every cell, worked out again only
-// where it must be: it is asked for after every step of every actor, and a step changes a
-// cell or two.
+// from the first cell that changed: it is asked for after every step of every actor, and a
+// step changes a cell or two.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -23,69 +23,48 @@ public:
 private:
     // FNV-1a's xor with a byte touches only the low 8 bits of the state, so hashing a run of n
     // bytes from state h gives h * prime^n + rest, where rest depends on the bytes and on h's
-    // low byte alone; so does the low byte after the run. The screen is cut into segments, and
-    // for each the rests and low bytes after seen are kept, by the low byte before. A change
-    // makes every later segment start from a new low byte, so the walk after it is a chain of
-    // one-byte look-ups, and the rests are summed once the chain is done. What a segment held
-    // before is kept too: a ghost passing through leaves it as it found it.
-    static constexpr int segment_cells = 16;
-    static constexpr std::size_t segments = cells / segment_cells;
-    static constexpr std::size_t kept_contents = 3;
+    // low byte alone; so does the low byte after the run. The screen is cut into runs of four
+    // cells, and a screen holds few different runs (walls, dots, blanks): for each, the rest
+    // and the low byte after are kept for all 256 low bytes before. Going on from a change is
+    // then a chain of one-byte look-ups in tables small enough to stay in the nearest cache.
     static constexpr int run_cells = 4;
-    static constexpr std::size_t runs = segment_cells / run_cells;
-    static constexpr std::size_t prefetch_distance = 4;  // in segments
-    using ByteTable = std::array<std::uint8_t, 256>;
-    static constexpr std::uint16_t no_table = 0xffff;
+    static constexpr std::size_t runs = cells / run_cells;
+    static constexpr std::size_t prefetch_distance = 8;  // in runs
+    using Tag = std::uint16_t;  // a run's tables in Tables
+    static constexpr Tag no_tag = 0xffff;
 
-    // The low byte after a run of four cells, by the low byte before it: a table for each run
-    // seen, so that a segment met with a new low byte is crossed in four look-ups.
-    class RunSteps {
+    class Tables {
     public:
-        // The table of the four cells from `run`. When there is no room left every table is
-        // forgotten first, and generation() moves on.
-        std::uint16_t index(const Cell* run);
-        const ByteTable& table(std::uint16_t i) const { return tables_[i]; }
-        unsigned generation() const { return generation_; }
+        // The tables of the run whose cells are `run`, made if need be. When there is no room
+        // left, some of the runs not in `held` are forgotten first.
+        Tag find(std::uint64_t run, const std::array<Tag, runs>& held);
+        const std::uint8_t* low_after(Tag t) const { return low_after_[t].data(); }
+        const std::uint64_t* rest(Tag t) const { return rest_[t].data(); }
 
     private:
-        static constexpr int capacity = 512;
-        static constexpr int slot_bits = 10;  // twice the slots of the tables
-        struct Slot {
-            std::uint64_t run = 0;
-            unsigned generation = 0;  // 0: never used
-            std::uint16_t table = 0;
-        };
-        std::vector<ByteTable> tables_;
-        std::vector<Slot> slots_;
-        unsigned generation_ = 1;
-        int used_ = 0;
+        // A screen's runs all fit, and most of those an hour of play brings back.
+        static constexpr std::size_t capacity = 640;
+        static_assert(capacity > runs);
+        static constexpr int slot_bits = 11;  // at least twice the slots of the tables
+        std::size_t first_slot(std::uint64_t run) const;
+        std::size_t empty_slot(std::uint64_t run) const;
+        Tag free_tag(const std::array<Tag, runs>& held);
+
+        std::vector<std::array<std::uint8_t, 256>> low_after_;
+        std::vector<std::array<std::uint64_t, 256>> rest_;
+        std::vector<std::uint64_t> runs_;  // the cells of each, by tag
+        std::vector<std::uint64_t> used_;  // when each was last found, by tag
+        std::vector<Tag> slots_;           // tags, by the run's hash, probed on
+        std::vector<Tag> free_;
+        std::uint64_t clock_ = 0;
     };
 
-    // One content of one segment, and what is known of it.
-    struct Content {
-        std::array<Cell, segment_cells> cells{};
-        std::array<std::uint64_t, 4> known{};  // a bit by low byte before
-        int known_count = 0;
-        std::array<std::uint16_t, runs> run_tables{};
-        unsigned run_generation = 0;  // of RunSteps, when run_tables were found (no_table: not yet)
-        bool used = false;
-    };
-
-    // The first segment whose cells changed since the last hash, or `segments`.
-    std::size_t settle(const std::array<Cell, cells>& screen) const;
-    void make_current(std::size_t segment, const Cell* now) const;
-    // The low byte after the content, from the low byte before it; `lows` gets the low byte
-    // before each of its runs.
-    std::uint8_t cross(Content& content, unsigned low, std::uint8_t* lows) const;
-
-    // Made at the first hash: a run that never steps skips them. Index: segment, then content.
-    mutable std::vector<Content> contents_;
-    mutable std::vector<ByteTable> low_after_;
-    mutable std::vector<std::array<std::uint64_t, 256>> rest_;
-    mutable RunSteps run_steps_;
-    mutable std::array<std::uint64_t, segments + 1> start_{};  // the state before each segment
-    mutable std::array<int, segments> current_{};  // the content each segment holds now
-    mutable std::array<std::uint64_t, (segments + 63) / 64> dirty_{};  // a bit by segment
+    mutable Tables tables_;
+    mutable std::array<std::uint64_t, runs> cells_{};  // each run's cells at the last hash
+    mutable std::array<Tag, runs> tags_{};
+    mutable std::array<std::uint64_t, runs + 1> start_{};  // the state before each run
+    mutable std::array<std::uint64_t, (runs + 63) / 64> dirty_{};  // a bit by run
+    mutable bool started_ = false;
 };
 
 }  // namespace zumi

@@ -373,9 +373,9 @@ TEST(Screen, HashFollowsEveryChangeBetweenAsks) {
 }
 
 TEST(CellHash, IsPlainFnv1aAfterEveryStepOfLongRandomChanges) {
-    // The hash keeps what it learnt of each stretch of cells, for the cells it holds now and
-    // for some it held before, and tables for runs of cells, as many as it has room for. These
-    // screens make each of them be used, forgotten and used again.
+    // The hash keeps tables for the runs of cells the screen holds and for some it held before,
+    // as many as it has room for. These screens make them be made, forgotten while the screen
+    // still holds others, and made again.
     struct Case {
         const char* what;
         int kinds;     // how many different cells there are to write
