@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "game/screen/cp437.h"
 #include "ground/hex_digits.h"
@@ -38,15 +39,13 @@ std::string sgr(const CellLook& look) {
 }
 
 // The seconds of tick t to the microsecond, as printf's "%.6f" writes them: through to_chars,
-// much the quicker, where the C++ library has it for doubles.
-void append_seconds(std::string& line, Tick t) {
+// much the quicker, where the C++ library has it for doubles. At most 32 characters.
+char* put_seconds(char* out, Tick t) {
     const double seconds = static_cast<double>(t) / ticks_per_second;
-    char text[32];
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    line.append(text, std::to_chars(text, text + sizeof text, seconds, std::chars_format::fixed, 6).ptr);
+    return std::to_chars(out, out + 32, seconds, std::chars_format::fixed, 6).ptr;
 #else
-    std::snprintf(text, sizeof text, "%.6f", seconds);
-    line += text;
+    return out + std::snprintf(out, 33, "%.6f", seconds);
 #endif
 }
 
@@ -70,6 +69,24 @@ std::string json_text(std::string_view text) {
     return out;
 }
 
+template <std::size_t Size>
+CastPiece<Size> piece_of(std::string_view text) {
+    CastPiece<Size> piece;
+    if (text.size() > Size) throw std::logic_error("a cast's piece of text is longer than its block");
+    std::memcpy(piece.bytes.data(), text.data(), text.size());
+    piece.length = text.size();
+    return piece;
+}
+template <std::size_t Size>
+char* put(char* out, const CastPiece<Size>& piece) {
+    std::memcpy(out, piece.bytes.data(), Size);
+    return out + piece.length;
+}
+char* put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
 // Numbers of one or two digits, as a cell's row and column are.
 char* put_small(char* out, int n) {
     if (n >= 10) *out++ = static_cast<char>('0' + n / 10);
@@ -78,14 +95,22 @@ char* put_small(char* out, int n) {
 }
 
 // The terminal's cursor to cell `at`, escaped for the JSON string.
-void move_to(std::string& output, int at) {
-    char text[16] = "\\u001b[";
-    char* end = put_small(text + 7, at / Screen::columns + 1);
-    *end++ = ';';
-    end = put_small(end, at % Screen::columns + 1);
-    *end++ = 'H';
-    output.append(text, end);
+char* put_move(char* out, int at) {
+    out = put(out, "\\u001b[");
+    out = put_small(out, at / Screen::columns + 1);
+    *out++ = ';';
+    out = put_small(out, at % Screen::columns + 1);
+    *out++ = 'H';
+    return out;
 }
+
+// An output event's start and end, around its JSON string.
+char* open_event(char* out, Tick t) {
+    *out++ = '[';
+    out = put_seconds(out, t);
+    return put(out, ", \"o\", \"");
+}
+char* close_event(char* out) { return put(out, "\"]\n"); }
 
 // Four cells read as one 64-bit word, so that a row is compared in a few moves where a call of
 // memcmp for each row and group cost more than the compare.
@@ -106,13 +131,16 @@ bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
     return differ == 0;
 }
 
-// Pictures are written out in pieces of about this size: fewer, larger writes.
+// Events are written out in pieces of about this size: fewer, larger writes. After the events
+// not yet written, room is kept for the largest picture: every cell moved to, its colours and
+// its text, each piece with the block it is copied in.
 constexpr std::size_t write_size = 64 * 1024;
+constexpr std::size_t picture_room = Screen::rows * Screen::columns * 64 + 256;
 
 }  // namespace
 
 CastWriter::CastWriter(const std::string& path, Platform& inner, bool colour)
-    : file_(path), inner_(inner) {
+    : file_(path), inner_(inner), pending_(std::make_unique<char[]>(write_size + picture_room)) {
     if (!file_.is_open()) throw CastError(file_.error());
     rules_.colours = colour ? 256 : 0;
     file_.write("{\"version\": 2, \"width\": 80, \"height\": 25, \"env\": {\"TERM\": \"xterm-256color\"}}\n");
@@ -144,20 +172,26 @@ bool CastWriter::blink_shown(Tick t) {
 }
 
 const CastWriter::Shown& CastWriter::shown(const Cell& cell) {
+    const auto& by_glyph = looks_[cell.attribute | std::size_t{rules_.blink_shown} << 8 |
+                                  std::size_t{rules_.intense_backgrounds} << 9];
+    if (by_glyph && (*by_glyph)[cell.glyph]) return *(*by_glyph)[cell.glyph];
+    return make_shown(cell);
+}
+
+const CastWriter::Shown& CastWriter::make_shown(const Cell& cell) {
     auto& by_glyph = looks_[cell.attribute | std::size_t{rules_.blink_shown} << 8 |
                             std::size_t{rules_.intense_backgrounds} << 9];
     if (!by_glyph) by_glyph = std::make_unique<std::array<std::unique_ptr<Shown>, 256>>();
     auto& made = (*by_glyph)[cell.glyph];
-    if (!made) {
-        made = std::make_unique<Shown>();
-        made->look = cell_look(cell, rules_);
-        // Looks with the same colours share one text of them, so that a change of colours is
-        // seen by comparing where their texts are.
-        const std::string code = json_text(sgr(made->look));
-        auto kept = std::find(sgrs_.begin(), sgrs_.end(), code);
-        made->sgr = kept != sgrs_.end() ? &*kept : &sgrs_.emplace_back(code);
-        made->text = json_text(made->look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph));
-    }
+    made = std::make_unique<Shown>();
+    made->look = cell_look(cell, rules_);
+    // Looks with the same colours share one text of them, so that a change of colours is seen
+    // by comparing where their texts are.
+    const auto code = piece_of<32>(json_text(sgr(made->look)));
+    const auto same = [&](const CastPiece<32>& kept) { return kept.view() == code.view(); };
+    const auto kept = std::find_if(sgrs_.begin(), sgrs_.end(), same);
+    made->sgr = kept != sgrs_.end() ? &*kept : &sgrs_.emplace_back(code);
+    made->text = piece_of<16>(json_text(made->look.picture == U' ' ? std::string(" ") : cp437_utf8(cell.glyph)));
     return *made;
 }
 
@@ -171,24 +205,26 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
     if (&cells != &cells_) changes_ = screen_->changes();
     rules_.blink_shown = blink_shown;
     rules_.intense_backgrounds = intense;
-    // The picture goes straight into the pending output, its event opened at its first piece.
-    bool begun = false;
+    // The picture goes straight after the pending events, its own opened at its first piece.
+    char* const start = pending_.get() + pending_size_;
+    char* out = start;
     const auto begin = [&] {
-        if (!begun) open_event(t);
-        begun = true;
+        if (out == start) out = open_event(out, t);
     };
     // The first picture starts on a clear screen with the cursor hidden, as the game's does.
     if (!drawn_) {
         begin();
-        pending_ += json_text("\x1b[?25l\x1b[0m\x1b[2J");
+        out = put(out, json_text("\x1b[?25l\x1b[0m\x1b[2J"));
     }
-    const std::string* current_sgr = nullptr;
+    const CastPiece<32>* current_sgr = nullptr;
     int cursor = -1;  // the cell the terminal's cursor stands on, -1 when unknown
     for (int row = 0; row < Screen::rows; ++row) {
         const std::size_t first = static_cast<std::size_t>(row * Screen::columns);
         const std::size_t end = first + Screen::columns;
         const bool whole_row = every_cell || (flipped && blinking_in_row_[row] > 0);
-        if (!whole_row && same_cells(&cells[first], &cells_[first], Screen::columns)) continue;
+        // A flip of the blink draws what was drawn, in other colours: only rows that blink.
+        if (!whole_row && (&cells == &cells_ || same_cells(&cells[first], &cells_[first], Screen::columns)))
+            continue;
         for (std::size_t i = first; i < end; ++i) {
             // A step changes a few cells of a row: the others are passed four at a time, but
             // for those that blink when the blink flips.
@@ -213,44 +249,38 @@ void CastWriter::draw(Tick t, const Cells& cells, bool blink_shown) {
             if (same) continue;
             begin();
             const int at = static_cast<int>(i);
-            if (cursor != at) move_to(pending_, at);
+            if (cursor != at) out = put_move(out, at);
             if (current_sgr != now.sgr) {
-                pending_ += *now.sgr;
+                out = put(out, *now.sgr);
                 current_sgr = now.sgr;
             }
-            pending_ += now.text;
+            out = put(out, now.text);
             // The last column leaves the cursor where the terminal puts it: not known here.
             cursor = (at + 1) % Screen::columns == 0 ? -1 : at + 1;
         }
     }
     drawn_ = true;
-    if (begun) close_event();
+    if (out != start) end_event(close_event(out));
 }
 
-void CastWriter::open_event(Tick t) {
-    pending_ += '[';
-    append_seconds(pending_, t);
-    pending_ += ", \"o\", \"";
-}
-
-void CastWriter::close_event() {
-    pending_ += "\"]\n";
-    if (pending_.size() >= write_size) write_pending();
+void CastWriter::end_event(char* end) {
+    pending_size_ = static_cast<std::size_t>(end - pending_.get());
+    if (pending_size_ >= write_size) write_pending();
 }
 
 void CastWriter::write_pending() {
     // After a failure the file takes nothing more, and nothing is kept for it.
-    file_.write(pending_);
-    pending_.clear();
+    file_.write(std::string_view(pending_.get(), pending_size_));
+    pending_size_ = 0;
 }
 
 std::string CastWriter::finish(Tick t) {
     catch_up(t, true);
     // The terminal is left as it was found: the cursor shown, the colours reset, and what
     // comes next put on the line below the picture.
-    open_event(t);
-    pending_ += json_text("\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n");
-    close_event();
+    char* out = open_event(pending_.get() + pending_size_, t);
+    out = put(out, json_text("\x1b[0m\x1b[?25h\x1b[" + std::to_string(Screen::rows) + ";1H\r\n"));
+    end_event(close_event(out));
     write_pending();
     file_.close();
     return file_.error();

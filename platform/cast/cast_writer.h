@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <memory>
 
 #include "game/screen/screen.h"
@@ -21,6 +22,15 @@ namespace zumi {
 
 struct CastError : std::runtime_error {
     using std::runtime_error::runtime_error;
+};
+
+// A piece of an event's text as it stands inside its JSON string, in a block that is copied
+// whole: a copy of a fixed size is a few moves, where one of the text's own size is a call.
+template <std::size_t Size>
+struct CastPiece {
+    std::array<char, Size> bytes{};
+    std::size_t length = 0;
+    std::string_view view() const { return {bytes.data(), length}; }
 };
 
 class CastWriter final : public Platform {
@@ -46,11 +56,10 @@ private:
     using Cells = std::array<Cell, Screen::rows * Screen::columns>;
     // How a cell shows, as the terminal is told it: worked out once for each glyph, attribute,
     // blink phase and background rule met, since a game shows few of them.
-    // Both texts are kept as they stand inside the JSON string of an event.
     struct Shown {
         CellLook look;
-        const std::string* sgr;  // one of sgrs_
-        std::string text;
+        const CastPiece<32>* sgr;  // one of sgrs_
+        CastPiece<16> text;
     };
 
     // The blink flips before t, on what was drawn last; then the screen as it stands at t (the
@@ -60,11 +69,11 @@ private:
     // blinking ones when the blink phase did.
     void draw(Tick t, const Cells& cells, bool blink_shown);
     const Shown& shown(const Cell& cell);
+    const Shown& make_shown(const Cell& cell);
     // The blink phase at t.
     bool blink_shown(Tick t);
-    // An output event at t into the pending text: opened, its output text added, then closed.
-    void open_event(Tick t);
-    void close_event();
+    // An event has been put into the pending ones, up to `end`.
+    void end_event(char* end);
     void write_pending();
 
     OutputFile file_;
@@ -75,7 +84,7 @@ private:
     std::array<const Shown*, Screen::rows * Screen::columns> on_screen_{};
     // By attribute, blink phase and background rule, then by glyph; made as they are met.
     std::array<std::unique_ptr<std::array<std::unique_ptr<Shown>, 256>>, 256 * 2 * 2> looks_;
-    std::deque<std::string> sgrs_;  // the distinct colour codes of the looks
+    std::deque<CastPiece<32>> sgrs_;  // the distinct colour codes of the looks
     std::uint64_t changes_ = 0;  // the screen's count of changes when last drawn
     int blinking_ = 0;  // cells of cells_ that blink
     std::array<int, Screen::rows> blinking_in_row_{};
@@ -86,8 +95,9 @@ private:
     Tick phase_from_ = 0;
     Tick phase_until_ = 0;
     bool phase_shown_ = true;
-    // The events not yet written to the file.
-    std::string pending_;
+    // The events not yet written to the file: pending_size_ bytes.
+    std::unique_ptr<char[]> pending_;
+    std::size_t pending_size_ = 0;
 };
 
 }  // namespace zumi
