@@ -4,6 +4,7 @@
 # whole game at each size (the title, the speed, play to a loss, "Play again???", the
 # farewell) and the corpus's won game replayed, never stopping for the size. Each still
 # screen, compared with the same screen at 80x25, lacks only rows that carry nothing.
+#   sizes.sh PROGRAM HEIGHT...      each height a test of its own, so that they run side by side
 source "$(dirname "$0")/lib.sh"
 record=$(dirname "$0")/../corpus/won-medium-colour.script
 
@@ -50,7 +51,9 @@ shows() { [ "$(rows_shown)" = "$1" ]; }
 never_too_small() { ! pane | grep -q 'needs a terminal'; }
 changed() { [ "$(pane)" != "$1" ]; }
 
-for height in 24 23; do
+heights=("${@:2}")
+[ ${#heights[@]} -gt 0 ] || fail "usage: sizes.sh PROGRAM HEIGHT..."
+for height in "${heights[@]}"; do
     start_game 80 "$height" -- --mute --no-blink
     wait_for 'Z U M I'
     never_too_small || fail "the title at 80x$height does not fit"
@@ -93,4 +96,4 @@ for height in 24 23; do
     left_on_screen | grep -q 'Try me again' || fail "80x$height: the won game did not end as it did"
     echo "sizes: 80x$height: ok"
 done
-echo "sizes: ok"
+echo "sizes: ${heights[*]}: ok"
