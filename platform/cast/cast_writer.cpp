@@ -2,7 +2,6 @@
 #include "platform/cast/cast_writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -121,8 +120,11 @@ std::uint64_t four_cells(const Cell* cells) {
     return word;
 }
 // The blink bits of four cells read so.
-constexpr auto blink_bits = std::bit_cast<std::uint64_t>(std::array<Cell, 4>{
-    Cell{0, blink_bit}, Cell{0, blink_bit}, Cell{0, blink_bit}, Cell{0, blink_bit}});
+const std::uint64_t blink_bits = [] {
+    const Cell blinking{0, blink_bit};
+    const std::array<Cell, 4> cells{blinking, blinking, blinking, blinking};
+    return four_cells(cells.data());
+}();
 
 // True when the n cells from a and b are the same, n a multiple of 4.
 bool same_cells(const Cell* a, const Cell* b, std::size_t n) {
