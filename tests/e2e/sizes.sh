@@ -52,7 +52,7 @@ never_too_small() { ! pane | grep -q 'needs a terminal'; }
 changed() { [ "$(pane)" != "$1" ]; }
 
 heights=("${@:2}")
-[ ${#heights[@]} -gt 0 ] || fail "usage: sizes.sh PROGRAM HEIGHT..."
+[ ${#heights[@]} -gt 0 ] || { echo "usage: sizes.sh PROGRAM HEIGHT..." >&2; exit 2; }
 for height in "${heights[@]}"; do
     start_game 80 "$height" -- --mute --no-blink
     wait_for 'Z U M I'
