@@ -19,13 +19,13 @@ constexpr std::uint64_t power_of_cells(int n) {
 }
 }  // namespace
 
-std::size_t CellHash::Tables::first_slot(std::uint64_t run) const {
+std::size_t CellHash::Tables::first_slot(std::uint64_t run) {
     return (run * 0x9e3779b97f4a7c15ULL) >> (64 - slot_bits);
 }
 
 std::size_t CellHash::Tables::empty_slot(std::uint64_t run) const {
     std::size_t i = first_slot(run);
-    while (slots_[i] != no_tag) i = (i + 1) % slots_.size();
+    while (slots_[i].tag != no_tag) i = next_slot(i);
     return i;
 }
 
@@ -54,9 +54,9 @@ CellHash::Tag CellHash::Tables::free_tag(const std::array<Tag, runs>& held) {
         free_.assign(idle.begin(), older);
         std::vector<bool> forgotten(capacity);
         for (Tag t : free_) forgotten[t] = true;
-        std::fill(slots_.begin(), slots_.end(), no_tag);
+        std::fill(slots_.begin(), slots_.end(), Slot{});
         for (std::size_t t = 0; t < capacity; ++t) {
-            if (!forgotten[t]) slots_[empty_slot(runs_[t])] = static_cast<Tag>(t);
+            if (!forgotten[t]) slots_[empty_slot(runs_[t])] = {runs_[t], static_cast<Tag>(t)};
         }
     }
     const Tag t = free_.back();
@@ -66,7 +66,7 @@ CellHash::Tag CellHash::Tables::free_tag(const std::array<Tag, runs>& held) {
 
 CellHash::Tag CellHash::Tables::find(std::uint64_t run, const std::array<Tag, runs>& held) {
     if (slots_.empty()) {
-        slots_.assign(std::size_t{1} << slot_bits, no_tag);
+        slots_.assign(std::size_t{1} << slot_bits, Slot{});
         // Reserved, not filled: only the tables made take memory, and none is ever moved.
         runs_.reserve(capacity);
         used_.reserve(capacity);
@@ -74,15 +74,14 @@ CellHash::Tag CellHash::Tables::find(std::uint64_t run, const std::array<Tag, ru
         rest_.reserve(capacity);
     }
     ++clock_;
-    for (std::size_t i = first_slot(run); slots_[i] != no_tag; i = (i + 1) % slots_.size()) {
-        const Tag t = slots_[i];
-        if (runs_[t] == run) {
-            used_[t] = clock_;
-            return t;
+    for (std::size_t i = first_slot(run); slots_[i].tag != no_tag; i = next_slot(i)) {
+        if (slots_[i].run == run) {
+            used_[slots_[i].tag] = clock_;
+            return slots_[i].tag;
         }
     }
     const Tag t = free_tag(held);
-    slots_[empty_slot(run)] = t;
+    slots_[empty_slot(run)] = {run, t};
     runs_[t] = run;
     used_[t] = clock_;
     std::array<std::uint8_t, 2 * run_cells> bytes;

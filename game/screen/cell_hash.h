@@ -45,8 +45,11 @@ private:
         // A screen's runs all fit, and most of those an hour of play brings back.
         static constexpr std::size_t capacity = 640;
         static_assert(capacity > runs);
-        static constexpr int slot_bits = 11;  // at least twice the slots of the tables
-        std::size_t first_slot(std::uint64_t run) const;
+        static constexpr int slot_bits = 11;  // slots for twice the tables at least
+        static std::size_t first_slot(std::uint64_t run);
+        static std::size_t next_slot(std::size_t i) {
+            return (i + 1) & ((std::size_t{1} << slot_bits) - 1);
+        }
         std::size_t empty_slot(std::uint64_t run) const;
         Tag free_tag(const std::array<Tag, runs>& held);
 
@@ -54,7 +57,12 @@ private:
         std::vector<std::array<std::uint64_t, 256>> rest_;
         std::vector<std::uint64_t> runs_;  // the cells of each, by tag
         std::vector<std::uint64_t> used_;  // when each was last found, by tag
-        std::vector<Tag> slots_;           // tags, by the run's hash, probed on
+        // By the run's hash, probed on; the run is beside its tag so that a probe reads one line.
+        struct Slot {
+            std::uint64_t run = 0;
+            Tag tag = no_tag;
+        };
+        std::vector<Slot> slots_;
         std::vector<Tag> free_;
         std::uint64_t clock_ = 0;
     };
