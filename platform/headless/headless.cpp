@@ -18,10 +18,10 @@ constexpr bool step_lines = true;
 }  // namespace
 
 HeadlessMachine::HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record)
-    : out_(&trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
+    : out_(std::in_place, trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
 
 HeadlessMachine::HeadlessMachine(Script script, bool ends_with_record)
-    : out_(nullptr), playback_(std::move(script), ends_with_record) {}
+    : playback_(std::move(script), ends_with_record) {}
 
 std::vector<HeadlessMachine::Dump> HeadlessMachine::dumps_of(const std::vector<When>& screens) {
     std::vector<Dump> dumps;
@@ -106,11 +106,11 @@ void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
     line.put(' ', Hex64{report.screen.hash()});
     for (int i = player; i <= last_ghost; ++i) {
         const auto [from, length] = made[static_cast<std::size_t>(i)];
-        if (length > 0) actor_texts_[static_cast<std::size_t>(i)].text.assign(line.view().substr(from, length));
+        if (length > 0) actor_texts_[static_cast<std::size_t>(i)].text.assign(line, from, length);
     }
 }
 
-const TraceText<24>& HeadlessMachine::tick_digits(Tick t) {
+const TraceText<24>& HeadlessMachine::tick_digits(Tick t) noexcept {
     if (tick_digits_.view().empty() || t != digits_tick_) {
         digits_tick_ = t;
         tick_digits_.clear();
@@ -177,7 +177,7 @@ void HeadlessMachine::program_ended(Tick t, EndReason why, const Screen& screen)
         line << "END " << t << ' ' << end_word(why);
         if (why == EndReason::desync) line << " p" << playback_.desync_step();
     }
-    out_->flush();
+    out_->stream.flush();
 }
 
 }  // namespace zumi

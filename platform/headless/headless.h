@@ -64,11 +64,13 @@ private:
     void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
     void print_state(TraceLine& line, const StepReport& report);
-    // The digits of t, kept from the line before when it had the same tick, as most have.
-    const TraceText<24>& tick_digits(Tick t);
+    // The digits of t, kept from the line before when it had the same tick, as most have. A
+    // tick always fits: the WebAssembly build then calls this without a way out for an
+    // exception, which costs it a call through JavaScript.
+    const TraceText<24>& tick_digits(Tick t) noexcept;
     static std::vector<Dump> dumps_of(const std::vector<When>& screens);
 
-    std::ostream* out_;  // null: no trace
+    std::optional<TraceOut> out_;  // none: no trace
     Tick digits_tick_ = 0;
     TraceText<24> tick_digits_;
     // Each actor's part of the last state printed, kept while the actor stays as it was: a

@@ -26,7 +26,7 @@ namespace {
 
 // The trace's way to standard output, through a buffer. A write that fails is kept, and
 // what follows goes nowhere.
-class TraceSink final : public std::streambuf {
+class TraceSink final : public TraceBuffer {
 public:
     TraceSink() { setp(buffer_, buffer_ + sizeof buffer_); }
     // The error of the first write that failed, or 0.

@@ -11,6 +11,7 @@
 #include <limits>
 #include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string_view>
 #include <utility>
 
@@ -56,11 +57,20 @@ public:
     TraceText(const TraceText&) = delete;
     TraceText& operator=(const TraceText&) = delete;
 
-    std::string_view view() const { return {text_.data(), length_}; }
+    std::string_view view() const { return {text_, length_}; }
     void clear() { length_ = 0; }
-    void assign(std::string_view s) {
-        clear();
-        *this << s;
+    // The text of `from` from `offset` on, `length` characters of it.
+    template <std::size_t N>
+    void assign(const TraceText<N>& from, std::size_t offset, std::size_t length) {
+        if (length >= Size || offset + length > from.length_) throw std::length_error("trace text too long");
+        // A block of fixed size is a few moves, even in WebAssembly: one of the text's own
+        // length is a call there.
+        if (offset + Size <= N) {
+            std::memcpy(text_, from.text_ + offset, Size);
+        } else {
+            std::memcpy(text_, from.text_ + offset, length);
+        }
+        length_ = length;
     }
 
     // Several pieces at once: one check of the room, and the end kept in a register while they
@@ -69,7 +79,7 @@ public:
     TraceText& put(const Pieces&... pieces) {
         if ((widest(pieces) + ...) >= room()) [[unlikely]]
             too_long();
-        char* const start = text_.data() + length_;
+        char* const start = text_ + length_;
         char* out = start;
         ((out = write(out, pieces)), ...);
         length_ += static_cast<std::size_t>(out - start);
@@ -84,7 +94,11 @@ protected:
     // The room left, the last character's included: a line keeps it for its end.
     std::size_t room() const { return Size - length_; }
 
-    std::array<char, Size> text_;
+    // A text kept elsewhere, in Size characters of room at `place`, or in its own room.
+    explicit TraceText(char* place) : text_(place ? place : own_.data()) {}
+
+    std::array<char, Size> own_;
+    char* text_ = own_.data();
     std::size_t length_ = 0;
 
 private:
@@ -126,7 +140,7 @@ private:
     // moves, where one of the text's own size is a call.
     template <std::size_t N>
     static char* write(char* out, const TraceText<N>& text) {
-        std::memcpy(out, text.text_.data(), N);
+        std::memcpy(out, text.text_, N);
         return out + text.length_;
     }
     template <std::integral Number>
@@ -144,17 +158,45 @@ private:
     }
 };
 
+// A stream buffer that lends its room to lines, so that they are put together in place and
+// never copied. Lines for any other stream buffer are handed over in one write.
+class TraceBuffer : public std::streambuf {
+public:
+    // Room for `size` characters after what is buffered; when there is less, sync() is to
+    // write out what is buffered and make the room.
+    char* room(std::size_t size) {
+        if (static_cast<std::size_t>(epptr() - pptr()) < size) sync();
+        return pptr();
+    }
+    void taken(std::size_t size) { pbump(static_cast<int>(size)); }
+};
+
+// Where the lines of a trace go.
+struct TraceOut {
+    explicit TraceOut(std::ostream& out) : stream(out), buffer(dynamic_cast<TraceBuffer*>(out.rdbuf())) {}
+    std::ostream& stream;
+    TraceBuffer* buffer;  // null when the stream's buffer lends no room
+};
+
 class TraceLine final : public TraceText<512> {
 public:
-    explicit TraceLine(std::ostream& out) : out_(out) {}
+    explicit TraceLine(std::ostream& out) : out_(out.rdbuf()) {}
+    explicit TraceLine(const TraceOut& out)
+        : TraceText(out.buffer ? out.buffer->room(size) : nullptr), out_(out.stream.rdbuf()), lent_(out.buffer) {}
     ~TraceLine() {
         text_[length_++] = '\n';  // room for it is always kept
-        // Straight into the stream's buffer: its sink keeps any failure of the write.
-        out_.rdbuf()->sputn(text_.data(), static_cast<std::streamsize>(length_));
+        if (lent_) {
+            lent_->taken(length_);
+        } else {
+            // Straight into the stream's buffer: its sink keeps any failure of the write.
+            out_->sputn(text_, static_cast<std::streamsize>(length_));
+        }
     }
 
 private:
-    std::ostream& out_;
+    static constexpr std::size_t size = 512;
+    std::streambuf* out_;
+    TraceBuffer* lent_ = nullptr;
 };
 
 }  // namespace zumi

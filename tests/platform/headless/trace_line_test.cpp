@@ -38,13 +38,22 @@ TEST(TraceLine, PutsPiecesAtOnceAsOneByOne) {
     // A kept text is copied as its whole block: only its own characters may show.
     TraceText<24> kept;
     kept << "ab" << -7;
-    kept.assign("kept");
+    TraceText<512> source;
+    source << "a kept text";
+    kept.assign(source, 2, 4);
     std::ostringstream at_once, one_by_one;
     TraceLine(at_once).put("S ", kept, ' ', std::uint16_t{65535}, ',', -100, ',', 'y', kept);
     TraceLine(one_by_one) << "S " << std::string_view("kept") << ' ' << 65535 << ',' << -100 << ",y"
                           << std::string_view("kept");
     EXPECT_EQ(at_once.str(), "S kept 65535,-100,ykept\n");
     EXPECT_EQ(at_once.str(), one_by_one.str());
+
+    // Taken from the end of a text shorter than the block, and refused past its end.
+    TraceText<12> tail;
+    tail << "0123456789";
+    kept.assign(tail, 6, 4);
+    EXPECT_EQ(kept.view(), "6789");
+    EXPECT_THROW(kept.assign(tail, 8, 4), std::length_error);
 }
 
 TEST(TraceLine, RefusesALineLongerThanItsRoom) {
