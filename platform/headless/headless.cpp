@@ -2,6 +2,8 @@
 #include "platform/headless/headless.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "game/screen/cp437.h"
@@ -93,7 +95,9 @@ void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
     for (int i = player; i <= last_ghost; ++i) {
         const Actor& r = a[i];
         ActorText& kept = actor_texts_[static_cast<std::size_t>(i)];
-        if (!kept.text.view().empty() && kept.actor == r) {
+        // Compared as bytes: one wide compare, where field by field is ten branches.
+        static_assert(std::has_unique_object_representations_v<Actor>);
+        if (!kept.text.view().empty() && std::memcmp(&kept.actor, &r, sizeof r) == 0) {
             line << kept.text;
             continue;
         }
@@ -110,13 +114,10 @@ void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
     }
 }
 
-const TraceText<24>& HeadlessMachine::tick_digits(Tick t) noexcept {
-    if (tick_digits_.view().empty() || t != digits_tick_) {
-        digits_tick_ = t;
-        tick_digits_.clear();
-        tick_digits_ << t;
-    }
-    return tick_digits_;
+void HeadlessMachine::keep_tick_digits(Tick t) noexcept {
+    digits_tick_ = t;
+    tick_digits_.clear();
+    tick_digits_ << t;
 }
 
 void HeadlessMachine::sound_queued(Tick t, std::uint16_t units, std::uint16_t hz) {

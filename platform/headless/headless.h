@@ -67,7 +67,11 @@ private:
     // The digits of t, kept from the line before when it had the same tick, as most have. A
     // tick always fits: the WebAssembly build then calls this without a way out for an
     // exception, which costs it a call through JavaScript.
-    const TraceText<24>& tick_digits(Tick t) noexcept;
+    const TraceText<24>& tick_digits(Tick t) noexcept {
+        if (t != digits_tick_ || tick_digits_.view().empty()) keep_tick_digits(t);
+        return tick_digits_;
+    }
+    void keep_tick_digits(Tick t) noexcept;
     static std::vector<Dump> dumps_of(const std::vector<When>& screens);
 
     std::optional<TraceOut> out_;  // none: no trace
