@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
 #include "game/screen/cp437.h"
@@ -14,15 +15,26 @@ namespace zumi {
 
 namespace {
 
-// Blinking counts from the start of the run, as the terminal game counts it from its own.
+// Ticks and nanoseconds, one into the other, rounded down: by a long double's sums, and by
+// whole numbers while the product fits in 64 bits (some four hours of the game), where the
+// two agree to the last place and the whole numbers are many times quicker.
+constexpr std::uint64_t nanoseconds_per_second = 1'000'000'000;
 std::chrono::nanoseconds since_start(Tick t) {
+    if (t < std::numeric_limits<std::uint64_t>::max() / nanoseconds_per_second)
+        return std::chrono::nanoseconds(static_cast<std::int64_t>(t * nanoseconds_per_second / ticks_per_second));
     return std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<long double>(t) * 1e9L / ticks_per_second));
 }
+Tick tick_at(std::chrono::nanoseconds since) {
+    const auto ns = static_cast<std::uint64_t>(since.count());
+    if (ns < std::numeric_limits<std::uint64_t>::max() / ticks_per_second) return ns * ticks_per_second / nanoseconds_per_second;
+    return static_cast<Tick>(static_cast<long double>(since.count()) * ticks_per_second / 1e9L);
+}
+
+// Blinking counts from the start of the run, as the terminal game counts it from its own.
 bool blink_shown_at(Tick t) { return since_start(t) / blink_half % 2 == 0; }
 // The first tick at which the blink phase differs from the one at t.
 Tick next_flip(Tick t) {
-    const auto flip = (since_start(t) / blink_half + 1) * blink_half;
-    const auto ticks = static_cast<Tick>(static_cast<long double>(flip.count()) * ticks_per_second / 1e9L);
+    const auto ticks = tick_at((since_start(t) / blink_half + 1) * blink_half);
     return blink_shown_at(ticks) == blink_shown_at(t) ? ticks + 1 : ticks;
 }
 
