@@ -89,7 +89,7 @@ CellHash::Tag CellHash::Tables::find(std::uint64_t run, const std::array<Tag, ru
     for (unsigned low = 0; low < 256; ++low) {
         std::uint64_t h = low;
         for (std::uint8_t b : bytes) h = (h ^ b) * prime;
-        low_after_[t][low] = static_cast<std::uint8_t>(h);
+        low_after_[t].low[low] = static_cast<std::uint8_t>(h);
         rest_[t][low] = h - low * power_of_cells(run_cells);
     }
     return t;

@@ -38,7 +38,7 @@ private:
         // The tables of the run whose cells are `run`, made if need be. When there is no room
         // left, some of the runs not in `held` are forgotten first.
         Tag find(std::uint64_t run, const std::array<Tag, runs>& held);
-        const std::uint8_t* low_after(Tag t) const { return low_after_[t].data(); }
+        const std::uint8_t* low_after(Tag t) const { return low_after_[t].low.data(); }
         const std::uint64_t* rest(Tag t) const { return rest_[t].data(); }
 
     private:
@@ -53,7 +53,11 @@ private:
         std::size_t empty_slot(std::uint64_t run) const;
         Tag free_tag(const std::array<Tag, runs>& held);
 
-        std::vector<std::array<std::uint8_t, 256>> low_after_;
+        // On whole cache lines, four to a table: those are the lines fetched ahead.
+        struct alignas(64) LowTable {
+            std::array<std::uint8_t, 256> low;
+        };
+        std::vector<LowTable> low_after_;
         std::vector<std::array<std::uint64_t, 256>> rest_;
         std::vector<std::uint64_t> runs_;  // the cells of each, by tag
         std::vector<std::uint64_t> used_;  // when each was last found, by tag
