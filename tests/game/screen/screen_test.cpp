@@ -391,6 +391,7 @@ TEST(CellHash, IsPlainFnv1aAfterEveryStepOfLongRandomChanges) {
         {"the last cell alone", 3, 1, last, last, 300},
         {"so many kinds that the run tables fill up", 1 << 16, 6, 0, last, 1500},
         {"no change at all between hashes", 5, 0, 0, last, 50},
+        {"every cell all zero bits, as memory starts out", 1, 3, 0, last, 20},
     };
     for (const Case& c : cases) {
         std::mt19937 random(20261220);
