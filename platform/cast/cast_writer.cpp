@@ -2,39 +2,22 @@
 #include "platform/cast/cast_writer.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstdio>
 #include <cstring>
-#include <limits>
 #include <stdexcept>
 
 #include "game/screen/cp437.h"
 #include "ground/hex_digits.h"
+#include "platform/cast/cast_time.h"
 
 namespace zumi {
 
 namespace {
 
-// Ticks and nanoseconds, one into the other, rounded down: by a long double's sums, and by
-// whole numbers while the product fits in 64 bits (some four hours of the game), where the
-// two agree to the last place and the whole numbers are many times quicker.
-constexpr std::uint64_t nanoseconds_per_second = 1'000'000'000;
-std::chrono::nanoseconds since_start(Tick t) {
-    if (t < std::numeric_limits<std::uint64_t>::max() / nanoseconds_per_second)
-        return std::chrono::nanoseconds(static_cast<std::int64_t>(t * nanoseconds_per_second / ticks_per_second));
-    return std::chrono::nanoseconds(static_cast<std::int64_t>(static_cast<long double>(t) * 1e9L / ticks_per_second));
-}
-Tick tick_at(std::chrono::nanoseconds since) {
-    const auto ns = static_cast<std::uint64_t>(since.count());
-    if (ns < std::numeric_limits<std::uint64_t>::max() / ticks_per_second) return ns * ticks_per_second / nanoseconds_per_second;
-    return static_cast<Tick>(static_cast<long double>(since.count()) * ticks_per_second / 1e9L);
-}
-
 // Blinking counts from the start of the run, as the terminal game counts it from its own.
-bool blink_shown_at(Tick t) { return since_start(t) / blink_half % 2 == 0; }
+bool blink_shown_at(Tick t) { return cast_time::since_start(t) / blink_half % 2 == 0; }
 // The first tick at which the blink phase differs from the one at t.
 Tick next_flip(Tick t) {
-    const auto ticks = tick_at((since_start(t) / blink_half + 1) * blink_half);
+    const auto ticks = cast_time::tick_at((cast_time::since_start(t) / blink_half + 1) * blink_half);
     return blink_shown_at(ticks) == blink_shown_at(t) ? ticks + 1 : ticks;
 }
 
@@ -47,34 +30,6 @@ std::string sgr(const CellLook& look) {
     if (look.background >= 0)
         code += ';' + std::to_string(look.background < 8 ? 40 + look.background : 100 + look.background - 8);
     return code + 'm';
-}
-
-// The seconds of tick t to the microsecond, as printf's "%.6f" writes them: through to_chars,
-// much the quicker, where the C++ library has it for doubles. At most 32 characters.
-char* put_double_seconds(char* out, Tick t) {
-    const double seconds = static_cast<double>(t) / ticks_per_second;
-#if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
-    return std::to_chars(out, out + 32, seconds, std::chars_format::fixed, 6).ptr;
-#else
-    return out + std::snprintf(out, 33, "%.6f", seconds);
-#endif
-}
-// The same, quicker yet: the exact microseconds rounded in whole numbers, where they are far
-// enough from halfway for the double's own rounding (at most 2^-53 of it) to fall on the
-// same side; otherwise by the double.
-char* put_seconds(char* out, Tick t) {
-    constexpr std::uint64_t micro = 1'000'000;
-    if (t >= std::numeric_limits<std::uint64_t>::max() / (2 * micro)) return put_double_seconds(out, t);
-    const std::uint64_t whole = t * micro / ticks_per_second;
-    const std::uint64_t twice_rest = 2 * (t * micro % ticks_per_second);
-    const std::uint64_t from_half = twice_rest > ticks_per_second ? twice_rest - ticks_per_second : ticks_per_second - twice_rest;
-    if (from_half <= ((t * 2 * micro) >> 53) + 1) return put_double_seconds(out, t);
-    const std::uint64_t rounded = whole + (twice_rest > ticks_per_second ? 1 : 0);
-    out = std::to_chars(out, out + 20, rounded / micro).ptr;
-    *out++ = '.';
-    std::uint64_t fraction = rounded % micro;
-    for (int i = 5; i >= 0; --i, fraction /= 10) out[i] = static_cast<char>('0' + fraction % 10);
-    return out + 6;
 }
 
 // Output text as it stands inside a JSON string: quotes, backslashes and control bytes
@@ -135,7 +90,7 @@ char* put_move(char* out, int at) {
 // An output event's start and end, around its JSON string.
 char* open_event(char* out, Tick t) {
     *out++ = '[';
-    out = put_seconds(out, t);
+    out = cast_time::put_seconds(out, t);
     return put(out, ", \"o\", \"");
 }
 char* close_event(char* out) { return put(out, "\"]\n"); }
