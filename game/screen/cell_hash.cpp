@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <numeric>
+#include <stdexcept>
+#include <utility>
 
 namespace zumi {
 
@@ -29,7 +32,7 @@ std::size_t CellHash::Tables::empty_slot(std::uint64_t run) const {
     return i;
 }
 
-CellHash::Tag CellHash::Tables::free_tag(const std::array<Tag, runs>& held) {
+CellHash::Tag CellHash::Tables::free_tag(std::span<const Tags> held) {
     if (runs_.size() < capacity) {
         runs_.emplace_back();
         used_.emplace_back();
@@ -41,8 +44,10 @@ CellHash::Tag CellHash::Tables::free_tag(const std::array<Tag, runs>& held) {
         // Forget the older half of the runs the screen does not hold: a ghost passing over a
         // dot brings back runs it held a moment ago.
         std::vector<bool> held_now(capacity);
-        for (Tag t : held) {
-            if (t != no_tag) held_now[t] = true;
+        for (const Tags& screen : held) {
+            for (Tag t : screen) {
+                if (t != no_tag) held_now[t] = true;
+            }
         }
         std::vector<Tag> idle;
         for (std::size_t t = 0; t < capacity; ++t) {
@@ -64,7 +69,7 @@ CellHash::Tag CellHash::Tables::free_tag(const std::array<Tag, runs>& held) {
     return t;
 }
 
-CellHash::Tag CellHash::Tables::find(std::uint64_t run, const std::array<Tag, runs>& held) {
+CellHash::Tag CellHash::Tables::find(std::uint64_t run, std::span<const Tags> held) {
     if (slots_.empty()) {
         slots_.assign(std::size_t{1} << slot_bits, Slot{});
         // Reserved, not filled: only the tables made take memory, and none is ever moved.
@@ -100,13 +105,13 @@ void CellHash::changed(int at) {
     dirty_[r >> 6] |= std::uint64_t{1} << (r & 63);
 }
 
-std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
+void CellHash::settle(const std::array<Cell, cells>& screen) const {
+    Tags& now = tags_[0];
     if (!started_) {
-        tags_.fill(no_tag);
+        now.fill(no_tag);
         for (std::size_t r = 0; r < runs; ++r) dirty_[r >> 6] |= std::uint64_t{1} << (r & 63);
         start_[0] = offset_basis;
     }
-    std::size_t first = runs;
     for (std::size_t w = 0; w < dirty_.size(); ++w) {
         for (std::uint64_t bits = dirty_[w]; bits != 0; bits &= bits - 1) {
             const std::size_t r = w * 64 + static_cast<std::size_t>(std::countr_zero(bits));
@@ -116,30 +121,118 @@ std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
             // Cells changed and changed back leave the run as it was.
             if (started_ && run == cells_[r]) continue;
             cells_[r] = run;
-            tags_[r] = tables_.find(run, tags_);
-            first = std::min(first, r);
+            now[r] = tables_.find(run, std::span(tags_.data(), waiting_ + 1));
+            first_ = std::min(first_, r);
         }
         dirty_[w] = 0;
     }
     started_ = true;
-    if (first == runs) return start_[runs];
+}
 
+template <bool keep>
+std::uint64_t CellHash::walk(std::size_t from, const Tags& screen) const {
     constexpr std::uint64_t run_power = power_of_cells(run_cells);
-    std::uint64_t h = start_[first];
+    std::uint64_t h = start_[from];
     unsigned low = h & 255;
-    for (std::size_t r = first; r < runs; ++r) {
+    for (std::size_t r = from; r < runs; ++r) {
         // The game's work between two hashes pushes the tables out of the nearest cache: those
         // a few runs on are fetched while this one is looked up.
         if (r + prefetch_distance < runs) {
-            const std::uint8_t* ahead = tables_.low_after(tags_[r + prefetch_distance]);
+            const std::uint8_t* ahead = tables_.low_after(screen[r + prefetch_distance]);
             for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(ahead + line);
         }
-        const Tag t = tags_[r];
+        const Tag t = screen[r];
         h = h * run_power + tables_.rest(t)[low];
         low = tables_.low_after(t)[low];
-        start_[r + 1] = h;
+        if constexpr (keep) start_[r + 1] = h;
     }
     return h;
+}
+
+template <std::size_t N>
+void CellHash::walk_side_by_side(std::size_t from, std::size_t to, const Tags* const* screens,
+                                 std::uint64_t* states) const {
+    constexpr std::uint64_t run_power = power_of_cells(run_cells);
+    std::array<std::uint64_t, N> h;
+    std::copy_n(states, N, h.begin());
+    for (std::size_t r = from; r < to; ++r) {
+        // With walks enough side by side, the rest's look-up is not waited for: the low byte
+        // is read from the state, not looked up, and the low-byte tables stay out of the cache.
+        for (std::size_t j = 0; j < N; ++j) h[j] = h[j] * run_power + tables_.rest((*screens[j])[r])[h[j] & 255];
+        start_[r + 1] = h[N - 1];
+    }
+    std::copy(h.begin(), h.end(), states);
+}
+
+std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
+    settle(screen);
+    if (waiting_ == 0) {
+        if (first_ == runs) return start_[runs];
+        return walk<true>(std::exchange(first_, runs), tags_[0]);
+    }
+    // start_ stays as those waiting need it, and so do the changes since the last of them.
+    std::size_t from = first_;
+    for (std::size_t k = 0; k < waiting_; ++k) from = std::min(from, waiting_first_[k]);
+    if (from == runs) return start_[runs];
+    return walk<false>(from, tags_[0]);
+}
+
+std::size_t CellHash::later(const std::array<Cell, cells>& screen) const {
+    if (waiting_ == batch) throw std::logic_error("a hash asked for while a full batch waits");
+    settle(screen);
+    const std::size_t k = waiting_++;
+    tags_[k + 1] = tags_[0];
+    waiting_first_[k] = std::exchange(first_, runs);
+    return k;
+}
+
+std::span<const std::uint64_t> CellHash::work_out() const {
+    const std::size_t n = std::exchange(waiting_, 0);
+    // Up to its first change a screen's states are those of the one asked for before it (of
+    // the last worked out, start_'s, before the first). So each walk starts there, from that
+    // one's state; then only what differs is walked, and the walks going go side by side.
+    std::array<std::size_t, batch> order;  // by first change, then as asked for
+    std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), std::size_t{0});
+    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
+                     [&](std::size_t a, std::size_t b) { return waiting_first_[a] < waiting_first_[b]; });
+    // start_ is written over as the walks go: what is read of it before is read first.
+    std::array<std::uint64_t, batch> before;
+    for (std::size_t k = 0; k < n; ++k) before[k] = start_[waiting_first_[k]];
+    const std::uint64_t last = start_[runs];
+
+    std::array<std::size_t, batch> going;  // the walks going, as asked for
+    std::array<const Tags*, batch> screens;  // theirs
+    std::array<std::uint64_t, batch> states;  // theirs
+    std::size_t count = 0;
+    using Walk = void (CellHash::*)(std::size_t, std::size_t, const Tags* const*, std::uint64_t*) const;
+    static constexpr auto walks = []<std::size_t... i>(std::index_sequence<i...>) {
+        return std::array<Walk, batch>{&CellHash::walk_side_by_side<i + 1>...};
+    }(std::make_index_sequence<batch>{});
+    for (std::size_t next = 0; next < n && waiting_first_[order[next]] < runs;) {
+        const std::size_t from = waiting_first_[order[next]];
+        for (; next < n && waiting_first_[order[next]] == from; ++next) {
+            const std::size_t k = order[next];
+            std::size_t at = count;
+            for (; at > 0 && going[at - 1] > k; --at) {
+                going[at] = going[at - 1];
+                screens[at] = screens[at - 1];
+                states[at] = states[at - 1];
+            }
+            going[at] = k;
+            screens[at] = &tags_[k + 1];
+            states[at] = at > 0 ? states[at - 1] : before[k];
+            ++count;
+        }
+        const std::size_t to = next < n ? waiting_first_[order[next]] : runs;
+        (this->*walks[count - 1])(from, to, screens.data(), states.data());
+    }
+    // One with no change of its own has the hash of the one before.
+    std::uint64_t hash = last;
+    for (std::size_t k = 0, g = 0; k < n; ++k) {
+        if (g < count && going[g] == k) hash = states[g++];
+        worked_out_[k] = hash;
+    }
+    return {worked_out_.data(), n};
 }
 
 }  // namespace zumi

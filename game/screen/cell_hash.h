@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "game/screen/cell.h"
@@ -16,9 +17,21 @@ class CellHash {
 public:
     static constexpr int cells = 25 * 80;
 
+    // Hashes asked for one after another can be worked out together, up to this many: their
+    // walks are independent of each other, so the machine takes them side by side in about the
+    // time of the longest alone.
+    static constexpr std::size_t batch = 16;
+
     // The cell at `at` (0 for the top left one, row by row) has changed.
     void changed(int at);
+    // The hash of the screen as it is now, whatever waits.
     std::uint64_t of(const std::array<Cell, cells>& screen) const;
+    // The hash of the screen as it is now, to be worked out by work_out(): its place among those
+    // waiting. At most `batch` wait.
+    std::size_t later(const std::array<Cell, cells>& screen) const;
+    std::size_t waiting() const { return waiting_; }
+    // The hashes asked for with later(), in the order asked; none waits after.
+    std::span<const std::uint64_t> work_out() const;
 
 private:
     // FNV-1a's xor with a byte touches only the low 8 bits of the state, so hashing a run of n
@@ -27,17 +40,20 @@ private:
     // cells, and a screen holds few different runs (walls, dots, blanks): for each, the rest
     // and the low byte after are kept for all 256 low bytes before. Going on from a change is
     // then a chain of one-byte look-ups in tables small enough to stay in the nearest cache.
+    // Hashes worked out together walk side by side instead, each screen only from its own first
+    // change: a walk's next low byte is its state's, and the rests are fetched for all at once.
     static constexpr int run_cells = 4;
     static constexpr std::size_t runs = cells / run_cells;
     static constexpr std::size_t prefetch_distance = 8;  // in runs
     using Tag = std::uint16_t;  // a run's tables in Tables
     static constexpr Tag no_tag = 0xffff;
+    using Tags = std::array<Tag, runs>;  // a screen's runs by their tables
 
     class Tables {
     public:
         // The tables of the run whose cells are `run`, made if need be. When there is no room
-        // left, some of the runs not in `held` are forgotten first.
-        Tag find(std::uint64_t run, const std::array<Tag, runs>& held);
+        // left, some of the runs in none of the screens `held` are forgotten first.
+        Tag find(std::uint64_t run, std::span<const Tags> held);
         const std::uint8_t* low_after(Tag t) const { return low_after_[t].low.data(); }
         const std::uint64_t* rest(Tag t) const { return rest_[t].data(); }
 
@@ -51,7 +67,7 @@ private:
             return (i + 1) & ((std::size_t{1} << slot_bits) - 1);
         }
         std::size_t empty_slot(std::uint64_t run) const;
-        Tag free_tag(const std::array<Tag, runs>& held);
+        Tag free_tag(std::span<const Tags> held);
 
         // On whole cache lines, four to a table: those are the lines fetched ahead.
         struct alignas(64) LowTable {
@@ -71,10 +87,27 @@ private:
         std::uint64_t clock_ = 0;
     };
 
+    // Takes in the changed cells: their runs' tables are found, and first_ marks the first.
+    void settle(const std::array<Cell, cells>& screen) const;
+    // The hash of `screen` from the state before run `from` on; states before each run are kept
+    // when `keep`.
+    template <bool keep>
+    std::uint64_t walk(std::size_t from, const Tags& screen) const;
+    // The same for N screens side by side from each one's state in `states` before run `from`
+    // to that before run `to`, keeping the states of the last.
+    template <std::size_t N>
+    void walk_side_by_side(std::size_t from, std::size_t to, const Tags* const* screens,
+                           std::uint64_t* states) const;
+
     mutable Tables tables_;
-    mutable std::array<std::uint64_t, runs> cells_{};  // each run's cells at the last hash
-    mutable std::array<Tag, runs> tags_{};
+    mutable std::array<std::uint64_t, runs> cells_{};  // each run's cells as last taken in
+    // The screen now first, then those waiting to be worked out.
+    mutable std::array<Tags, batch + 1> tags_{};
+    mutable std::array<std::size_t, batch> waiting_first_{};  // its first changed run, by wait
+    mutable std::size_t waiting_ = 0;
+    mutable std::array<std::uint64_t, batch> worked_out_{};
     mutable std::array<std::uint64_t, runs + 1> start_{};  // the state before each run
+    mutable std::size_t first_ = runs;  // the first run changed since the last screen asked for
     mutable std::array<std::uint64_t, (runs + 63) / 64> dirty_{};  // a bit by run
     mutable bool started_ = false;
 };

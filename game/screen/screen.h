@@ -3,7 +3,9 @@
 // The 25 by 80 text console: the one owner of the cells. The game writes glyphs in the current
 // colours and reads cells back; the board lives here and nowhere else.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,6 +48,12 @@ public:
 
     // 64-bit FNV-1a over glyph, attribute of every cell, row by row.
     std::uint64_t hash() const;
+    // The same, worked out later with others, which is faster than one by one: its place among
+    // those waiting. At most CellHash::batch wait.
+    std::size_t hash_later() const { return hash_.later(cells_); }
+    std::size_t hashes_waiting() const { return hash_.waiting(); }
+    // The hashes asked for with hash_later(), in the order asked; none waits after.
+    std::span<const std::uint64_t> work_out_hashes() const { return hash_.work_out(); }
 
     // What the screen shows and writes with: all a snapshot of it needs.
     struct Look {

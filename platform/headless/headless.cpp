@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 #include <type_traits>
 #include <utility>
 
@@ -20,10 +21,16 @@ constexpr bool step_lines = true;
 }  // namespace
 
 HeadlessMachine::HeadlessMachine(Script script, std::ostream& trace, bool ends_with_record)
-    : out_(std::in_place, trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {}
+    : out_(std::in_place, trace), dumps_(dumps_of(script.screens)), playback_(std::move(script), ends_with_record) {
+    if (out_->buffer) out_->buffer->blanks_by(this);
+}
 
 HeadlessMachine::HeadlessMachine(Script script, bool ends_with_record)
     : playback_(std::move(script), ends_with_record) {}
+
+HeadlessMachine::~HeadlessMachine() {
+    if (out_ && out_->buffer) out_->buffer->blanks_by(nullptr);
+}
 
 std::vector<HeadlessMachine::Dump> HeadlessMachine::dumps_of(const std::vector<When>& screens) {
     std::vector<Dump> dumps;
@@ -86,7 +93,7 @@ void HeadlessMachine::print_screen(Tick t, const Screen& screen) {
     TraceLine(*out_) << "CURSOR " << screen.cursor_row() << ' ' << screen.cursor_column();
 }
 
-void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
+void HeadlessMachine::print_state(TraceLine& line, const StepReport& report, bool may_check) {
     const Actors& a = report.actors;
     line.put(a.lives, ' ', a.dots_left, ' ', a.round_clock_base);
     // Where the text of each actor that changed stands in the line: it is kept only once the
@@ -107,11 +114,26 @@ void HeadlessMachine::print_state(TraceLine& line, const StepReport& report) {
                  ',', r.colour, ',', std::max<std::int16_t>(r.frightened_timer, 0), ',', r.under_glyph);
         made[static_cast<std::size_t>(i)] = {from, line.view().size() - from};
     }
-    line.put(' ', Hex64{report.screen.hash()});
+    if (out_->buffer) {
+        if (report.screen.hashes_waiting() == CellHash::batch) fill();
+        line << ' ';
+        hash_blanks_[report.screen.hash_later()] = line.blank(16);
+        hashed_ = &report.screen;
+        // A check's hash is then the one just worked out.
+        if (may_check) fill();
+    } else {
+        line.put(' ', Hex64{report.screen.hash()});
+    }
     for (int i = player; i <= last_ghost; ++i) {
         const auto [from, length] = made[static_cast<std::size_t>(i)];
         if (length > 0) actor_texts_[static_cast<std::size_t>(i)].text.assign(line, from, length);
     }
+}
+
+void HeadlessMachine::fill() {
+    if (!hashed_) return;
+    const std::span<const std::uint64_t> hashes = hashed_->work_out_hashes();
+    for (std::size_t k = 0; k < hashes.size(); ++k) write_hex64(hash_blanks_[k], hashes[k]);
 }
 
 void HeadlessMachine::keep_tick_digits(Tick t) noexcept {
@@ -143,7 +165,7 @@ void HeadlessMachine::player_step_ended(Tick t, int step, const StepReport& repo
     if (step_lines && out_) {
         TraceLine line(*out_);
         line.put("P ", tick_digits(t), ' ', step, ' ');
-        print_state(line, report);
+        print_state(line, report, playback_.may_check(static_cast<std::uint64_t>(step)));
     }
     playback_.player_step_ended(t, step, report);
     if (playback_.run_end()) return;  // the run ends right after the step's P line
@@ -154,7 +176,7 @@ void HeadlessMachine::ghost_step_ended(Tick t, int player_step, int k, const Ste
     if (!step_lines || !out_) return;
     TraceLine line(*out_);
     line.put("G ", tick_digits(t), ' ', player_step, ' ', k, ' ');
-    print_state(line, report);
+    print_state(line, report, false);
 }
 
 void HeadlessMachine::encounter_decided(Tick t, bool eaten) {

@@ -26,7 +26,7 @@ private:
     } sink_;
 };
 
-class HeadlessMachine final : public Platform, public Events {
+class HeadlessMachine final : public Platform, public Events, private TraceBuffer::Blanks {
 public:
     // ends_with_record: the script is a record, and its run ends where a replay of it would.
     // The machine keeps the script's lists.
@@ -34,6 +34,10 @@ public:
     // A machine that prints no trace at all (a replay made into a cast): the cell hash is
     // worked out only where the record checks it.
     HeadlessMachine(Script script, bool ends_with_record);
+    // The trace's buffer may hold lines with blanks that this machine fills in.
+    HeadlessMachine(const HeadlessMachine&) = delete;
+    HeadlessMachine& operator=(const HeadlessMachine&) = delete;
+    ~HeadlessMachine();
     // The screen that time-due dumps show; screens due at tick 0 are printed here.
     void attach(const Screen& screen);
 
@@ -63,7 +67,10 @@ private:
     // A pN or qN moment has come: its screens are printed.
     void print_screens_at(When::Kind kind, std::uint64_t n, Tick t);
     void print_screen(Tick t, const Screen& screen);
-    void print_state(TraceLine& line, const StepReport& report);
+    // may_check: the script may check the step's hash right after.
+    void print_state(TraceLine& line, const StepReport& report, bool may_check);
+    // The hashes of the lines that wait for theirs are worked out and written in.
+    void fill() override;
     // The digits of t, kept from the line before when it had the same tick, as most have. A
     // tick always fits: the WebAssembly build then calls this without a way out for an
     // exception, which costs it a call through JavaScript.
@@ -84,6 +91,10 @@ private:
         TraceText<64> text;
     };
     std::array<ActorText, last_ghost + 1> actor_texts_;
+    // Lines are written with a blank for the hash, and the hashes of several are worked out
+    // together: where each is to go, and the screen that works them out.
+    std::array<char*, CellHash::batch> hash_blanks_{};
+    const Screen* hashed_ = nullptr;
     const Screen* screen_ = nullptr;
     std::vector<Dump> dumps_;  // before playback_, which takes the script's lists
     ScriptPlayback playback_;

@@ -43,6 +43,7 @@ private:
         return failure_ == 0 ? 0 : -1;
     }
     void drain() {
+        fill_blanks();
         for (const char* p = pbase(); p < pptr() && failure_ == 0;) {
             const ssize_t n = write(STDOUT_FILENO, p, static_cast<std::size_t>(pptr() - p));
             if (n < 0 && errno != EINTR) failure_ = errno;
@@ -142,14 +143,15 @@ int run_headless(const Options& options) {
     std::string failures[2];
     EndReason why{};
     Tick end = 0;  // the game's last tick
+    TraceGuard platform(cast ? static_cast<Platform&>(*cast) : machine, sink);
+    // Kept to the end: the trace's last hashes are worked out from its screen as it goes out.
+    std::optional<Game> game;
     try {
-        TraceGuard platform(cast ? static_cast<Platform&>(*cast) : machine, sink);
-        Game game(platform, machine, wav ? static_cast<Speaker&>(*wav) : silent,
-                  display, limit, start);
-        machine.attach(game.screen);
-        if (cast) cast->attach(game.screen);
-        why = run_program(game);
-        end = game.timeline.now();
+        game.emplace(platform, machine, wav ? static_cast<Speaker&>(*wav) : silent, display, limit, start);
+        machine.attach(game->screen);
+        if (cast) cast->attach(game->screen);
+        why = run_program(*game);
+        end = game->timeline.now();
         failures[1] = cast ? cast->finish(end) : std::string();
         trace.flush();
         if (sink.failure() != 0) throw TraceFailure{sink.failure()};

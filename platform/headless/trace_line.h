@@ -59,6 +59,14 @@ public:
 
     std::string_view view() const { return {text_, length_}; }
     void clear() { length_ = 0; }
+    // Room for `size` characters, filled in later, where the text stands now.
+    char* blank(std::size_t size) {
+        if (size >= room()) [[unlikely]]
+            too_long();
+        char* const at = text_ + length_;
+        length_ += size;
+        return at;
+    }
     // The text of `from` from `offset` on, `length` characters of it.
     template <std::size_t N>
     void assign(const TraceText<N>& from, std::size_t offset, std::size_t length) {
@@ -162,6 +170,17 @@ private:
 // never copied. Lines for any other stream buffer are handed over in one write.
 class TraceBuffer : public std::streambuf {
 public:
+    // Whoever left blanks in lines in the buffer, to be filled in with what is worked out
+    // later (hashes worked out together). They are filled in before the buffer goes out.
+    class Blanks {
+    public:
+        virtual void fill() = 0;
+
+    protected:
+        ~Blanks() = default;
+    };
+    void blanks_by(Blanks* blanks) { blanks_ = blanks; }
+
     // Room for `size` characters after what is buffered; when there is less, sync() is to
     // write out what is buffered and make the room.
     char* room(std::size_t size) {
@@ -169,6 +188,15 @@ public:
         return pptr();
     }
     void taken(std::size_t size) { pbump(static_cast<int>(size)); }
+
+protected:
+    // Called before what is buffered goes out.
+    void fill_blanks() {
+        if (blanks_) blanks_->fill();
+    }
+
+private:
+    Blanks* blanks_ = nullptr;
 };
 
 // Where the lines of a trace go.

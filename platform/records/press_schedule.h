@@ -160,6 +160,11 @@ public:
 
     // Calls for a desync end when the step's hash is not one the script expects.
     void player_step_ended(Tick t, int step, const StepReport& report) override;
+    // Whether the end of the player step may ask for the screen's hash.
+    bool may_check(std::uint64_t step) const {
+        const Expect* e = expects_.next();
+        return e != nullptr && e->step <= step;
+    }
     void question_polling(Tick t, Question question) override;
 
     // How far the record has been played: its presses, its checks and the moments counted.

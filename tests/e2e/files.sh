@@ -32,11 +32,16 @@ size() { stat -c %s "$1"; }
 # past what it has read.
 presses="$(dirname "$0")/../../tools/workload.sh random 1200 > s"
 played_while() {
+    cp s s0
     mkfifo t
     "$program" --headless --script s > t &
-    { head -c 100000 > /dev/null; eval "$1"; cat > /dev/null; } < t
+    { head -c 100000; eval "$1"; cat; } < t > trace
     wait $!
 }
+# What the run printed, against the trace of the script as it was: all of it, or the part
+# before where the run stopped.
+trace_is_whole() { "$program" --headless --script s0 | cmp -s - trace; }
+trace_is_cut() { "$program" --headless --script s0 > whole; [ -s trace ] && [ "$(size trace)" -lt "$(size whole)" ] && head -c "$(size trace)" whole | cmp -s - trace; }
 # One byte of the script's third block changed in place.
 poke() { printf x | dd of=s bs=1 seek=45000 conv=notrunc 2>/dev/null; }
 
@@ -82,8 +87,8 @@ headless_cases=(
 "a cast on the history's index | $in_history | XDG_DATA_HOME=\$PWD/data zumidox --replay $record --cast data/zumidox/index.tsv | 2 | ^zumidox: --cast \"data/zumidox/index.tsv\" is kept by the history$ | [ ! -e data/zumidox/index.tsv ]"
 "a WAV on a record of the history, by a symlink | $in_history; ln -s data/zumidox link | XDG_DATA_HOME=\$PWD/data zumidox --headless --script $game --wav link/$game_name | 2 | ^zumidox: --wav \"link/$game_name\" is kept by the history$ | same data/zumidox/$game_name $record"
 "a cast past the file size limit, named with an escape | : | ulimit -f 8; zumidox --replay $record --cast $escape_name | 1 | ^zumidox: cannot write e\\\\x1bcx: File too large$ | [ \$(size $escape_name) = 8192 ]"
-"a script changed while it plays | $presses | played_while poke | 2 | ^zumidox: s: changed while the run read it$ | true"
-"a script removed while it plays | $presses | played_while 'rm s' | 0 | ^$ | true"
+"a script changed while it plays | $presses | played_while poke | 2 | ^zumidox: s: changed while the run read it$ | trace_is_cut"
+"a script removed while it plays | $presses | played_while 'rm s' | 0 | ^$ | trace_is_whole"
 "--check of the corpus | : | zumidox --check $corpus/*.script >out | 0 | ^$ | [ \$(grep -c ': [0-9]* games*, .*, checks passed$' out) = \$(ls $corpus/*.script | wc -l) ]"
 "--check of an edited record | awk '/ expect / && ++n == 3 { \$4 = \"0000000000000000\" } { print }' $record > r | zumidox --check $record r >out | 3 | ^$ | grep -qx 'r: 1 game, [0-9]* of 468 dots, parts from its game at player step 3' out && grep -q 'checks passed$' out"
 "--check of a record without its hashes | grep -v ' expect ' $record > r | zumidox --check r >out | 3 | ^$ | grep -q ', holds no hash to check$' out"

@@ -6,8 +6,10 @@
 #include <array>
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zumi {
 namespace {
@@ -375,7 +377,8 @@ TEST(Screen, HashFollowsEveryChangeBetweenAsks) {
 TEST(CellHash, IsPlainFnv1aAfterEveryStepOfLongRandomChanges) {
     // The hash keeps tables for the runs of cells the screen holds and for some it held before,
     // as many as it has room for. These screens make them be made, forgotten while the screen
-    // still holds others, and made again.
+    // still holds others, and made again. Each is hashed at every step, and again with the
+    // hashes asked for later and worked out in batches.
     struct Case {
         const char* what;
         int kinds;     // how many different cells there are to write
@@ -392,33 +395,63 @@ TEST(CellHash, IsPlainFnv1aAfterEveryStepOfLongRandomChanges) {
         {"so many kinds that the run tables fill up", 1 << 16, 6, 0, last, 1500},
         {"no change at all between hashes", 5, 0, 0, last, 50},
         {"every cell all zero bits, as memory starts out", 1, 3, 0, last, 20},
+        {"changes in the last rows only, some steps none", 3, 1, last - 300, last, 1500},
     };
-    for (const Case& c : cases) {
-        std::mt19937 random(20261220);
-        const auto any_cell = [&] {
-            const auto k = static_cast<unsigned>(std::uniform_int_distribution<>(0, c.kinds - 1)(random));
-            return Cell{static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k >> 8 ^ k * 11)};
-        };
-        std::array<Cell, CellHash::cells> cells;
-        for (Cell& cell : cells) cell = any_cell();
-        const auto plain = [&] {
-            std::string bytes;
-            for (const Cell& cell : cells) bytes += {static_cast<char>(cell.glyph), static_cast<char>(cell.attribute)};
-            return fnv1a(bytes);
-        };
-        CellHash hash;
-        for (int step = 0; step < c.steps; ++step) {
-            for (int i = 0; i < c.per_step; ++i) {
-                const int at = std::uniform_int_distribution<>(c.from, c.to)(random);
-                cells[static_cast<std::size_t>(at)] = any_cell();
-                hash.changed(at);
+    for (const bool in_batches : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (in_batches ? ", in batches" : "");
+            std::mt19937 random(20261220);
+            const auto any_cell = [&] {
+                const auto k = static_cast<unsigned>(std::uniform_int_distribution<>(0, c.kinds - 1)(random));
+                return Cell{static_cast<std::uint8_t>(k * 37), static_cast<std::uint8_t>(k >> 8 ^ k * 11)};
+            };
+            const auto one_in = [&](int n) { return std::uniform_int_distribution<>(1, n)(random) == 1; };
+            std::array<Cell, CellHash::cells> cells;
+            for (Cell& cell : cells) cell = any_cell();
+            const auto plain = [&] {
+                std::string bytes;
+                for (const Cell& cell : cells) bytes += {static_cast<char>(cell.glyph), static_cast<char>(cell.attribute)};
+                return fnv1a(bytes);
+            };
+            CellHash hash;
+            std::vector<std::uint64_t> asked;  // the plain hashes of those waiting
+            const auto check_waiting = [&](std::span<const std::uint64_t> worked_out, int step) {
+                ASSERT_EQ(std::vector(worked_out.begin(), worked_out.end()), asked) << what << ", step " << step;
+                asked.clear();
+            };
+            for (int step = 0; step < c.steps; ++step) {
+                // Steps with no change, in a run of several, as between ghosts that stand still.
+                const int writes = in_batches && one_in(4) ? 0 : c.per_step;
+                for (int i = 0; i < writes; ++i) {
+                    const int at = std::uniform_int_distribution<>(c.from, c.to)(random);
+                    cells[static_cast<std::size_t>(at)] = any_cell();
+                    hash.changed(at);
+                }
+                if (step == c.steps / 2) {
+                    // A copy made with changes still to take in takes them in by itself, and
+                    // works out what waited as the screen it was copied from would.
+                    const CellHash copy = hash;
+                    EXPECT_EQ(copy.of(cells), plain()) << what;
+                    if (in_batches) {
+                        const std::span<const std::uint64_t> theirs = copy.work_out();
+                        EXPECT_EQ(std::vector(theirs.begin(), theirs.end()), asked) << what;
+                    }
+                }
+                if (!in_batches) {
+                    ASSERT_EQ(hash.of(cells), plain()) << what << ", step " << step;
+                    continue;
+                }
+                if (hash.waiting() == CellHash::batch) check_waiting(hash.work_out(), step);
+                if (one_in(9)) {
+                    // Asked for at once while others wait: it is right, and theirs stay right.
+                    ASSERT_EQ(hash.of(cells), plain()) << what << ", step " << step;
+                    continue;
+                }
+                EXPECT_EQ(hash.later(cells), asked.size()) << what;
+                asked.push_back(plain());
+                if (one_in(6)) check_waiting(hash.work_out(), step);
             }
-            if (step == c.steps / 2) {
-                // A copy made with changes still to take in takes them in by itself.
-                const CellHash copy = hash;
-                EXPECT_EQ(copy.of(cells), plain()) << c.what;
-            }
-            ASSERT_EQ(hash.of(cells), plain()) << c.what << ", step " << step;
+            if (in_batches) check_waiting(hash.work_out(), c.steps);
         }
     }
 }
