@@ -129,52 +129,53 @@ void CellHash::settle(const std::array<Cell, cells>& screen) const {
     started_ = true;
 }
 
-template <bool keep>
-std::uint64_t CellHash::walk(std::size_t from, const Tags& screen) const {
+template <std::size_t N, bool keep>
+void CellHash::walk(std::size_t from, std::size_t to, const Tags* const* screens, std::uint64_t* states) const {
     constexpr std::uint64_t run_power = power_of_cells(run_cells);
-    std::uint64_t h = start_[from];
-    unsigned low = h & 255;
-    for (std::size_t r = from; r < runs; ++r) {
-        // The game's work between two hashes pushes the tables out of the nearest cache: those
-        // a few runs on are fetched while this one is looked up.
-        if (r + prefetch_distance < runs) {
-            const std::uint8_t* ahead = tables_.low_after(screen[r + prefetch_distance]);
+    // A walk waits on its chain of low-byte look-ups, in tables that stay in the nearest cache.
+    // With enough walks side by side that wait is hidden, and the cache is better left to the
+    // rests: each next low byte is then read from its state.
+    constexpr bool low_from_state = N >= 8;
+    std::array<std::uint64_t, N> h;
+    std::array<unsigned, N> low;
+    for (std::size_t j = 0; j < N; ++j) {
+        h[j] = states[j];
+        low[j] = h[j] & 255;
+    }
+    for (std::size_t r = from; r < to; ++r) {
+        // The game's work between two hashes pushes the tables out of the nearest cache: a lone
+        // walk has those a few runs on fetched while this one is looked up.
+        if (N == 1 && r + prefetch_distance < runs) {
+            const std::uint8_t* ahead = tables_.low_after((*screens[0])[r + prefetch_distance]);
             for (std::size_t line = 0; line < 256; line += 64) __builtin_prefetch(ahead + line);
         }
-        const Tag t = screen[r];
-        h = h * run_power + tables_.rest(t)[low];
-        low = tables_.low_after(t)[low];
-        if constexpr (keep) start_[r + 1] = h;
-    }
-    return h;
-}
-
-template <std::size_t N>
-void CellHash::walk_side_by_side(std::size_t from, std::size_t to, const Tags* const* screens,
-                                 std::uint64_t* states) const {
-    constexpr std::uint64_t run_power = power_of_cells(run_cells);
-    std::array<std::uint64_t, N> h;
-    std::copy_n(states, N, h.begin());
-    for (std::size_t r = from; r < to; ++r) {
-        // With walks enough side by side, the rest's look-up is not waited for: the low byte
-        // is read from the state, not looked up, and the low-byte tables stay out of the cache.
-        for (std::size_t j = 0; j < N; ++j) h[j] = h[j] * run_power + tables_.rest((*screens[j])[r])[h[j] & 255];
-        start_[r + 1] = h[N - 1];
+        for (std::size_t j = 0; j < N; ++j) {
+            const Tag t = (*screens[j])[r];
+            h[j] = h[j] * run_power + tables_.rest(t)[low[j]];
+            low[j] = low_from_state ? h[j] & 255 : tables_.low_after(t)[low[j]];
+        }
+        if constexpr (keep) start_[r + 1] = h[N - 1];
     }
     std::copy(h.begin(), h.end(), states);
 }
 
 std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
     settle(screen);
+    const Tags* const now = &tags_[0];
     if (waiting_ == 0) {
         if (first_ == runs) return start_[runs];
-        return walk<true>(std::exchange(first_, runs), tags_[0]);
+        const std::size_t from = std::exchange(first_, runs);
+        std::uint64_t h = start_[from];
+        walk<1, true>(from, runs, &now, &h);
+        return h;
     }
     // start_ stays as those waiting need it, and so do the changes since the last of them.
     std::size_t from = first_;
     for (std::size_t k = 0; k < waiting_; ++k) from = std::min(from, waiting_first_[k]);
     if (from == runs) return start_[runs];
-    return walk<false>(from, tags_[0]);
+    std::uint64_t h = start_[from];
+    walk<1, false>(from, runs, &now, &h);
+    return h;
 }
 
 std::size_t CellHash::later(const std::array<Cell, cells>& screen) const {
@@ -206,7 +207,7 @@ std::span<const std::uint64_t> CellHash::work_out() const {
     std::size_t count = 0;
     using Walk = void (CellHash::*)(std::size_t, std::size_t, const Tags* const*, std::uint64_t*) const;
     static constexpr auto walks = []<std::size_t... i>(std::index_sequence<i...>) {
-        return std::array<Walk, batch>{&CellHash::walk_side_by_side<i + 1>...};
+        return std::array<Walk, batch>{&CellHash::walk<i + 1, true>...};
     }(std::make_index_sequence<batch>{});
     for (std::size_t next = 0; next < n && waiting_first_[order[next]] < runs;) {
         const std::size_t from = waiting_first_[order[next]];

@@ -89,15 +89,10 @@ private:
 
     // Takes in the changed cells: their runs' tables are found, and first_ marks the first.
     void settle(const std::array<Cell, cells>& screen) const;
-    // The hash of `screen` from the state before run `from` on; states before each run are kept
-    // when `keep`.
-    template <bool keep>
-    std::uint64_t walk(std::size_t from, const Tags& screen) const;
-    // The same for N screens side by side from each one's state in `states` before run `from`
-    // to that before run `to`, keeping the states of the last.
-    template <std::size_t N>
-    void walk_side_by_side(std::size_t from, std::size_t to, const Tags* const* screens,
-                           std::uint64_t* states) const;
+    // The states before run `to` of N screens side by side, from theirs in `states` before run
+    // `from`; the states of the last before each run are kept when `keep`.
+    template <std::size_t N, bool keep>
+    void walk(std::size_t from, std::size_t to, const Tags* const* screens, std::uint64_t* states) const;
 
     mutable Tables tables_;
     mutable std::array<std::uint64_t, runs> cells_{};  // each run's cells as last taken in
