@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <numeric>
 #include <stdexcept>
 #include <utility>
 
@@ -32,7 +31,7 @@ std::size_t CellHash::Tables::empty_slot(std::uint64_t run) const {
     return i;
 }
 
-CellHash::Tag CellHash::Tables::free_tag(std::span<const Tags> held) {
+CellHash::Tag CellHash::Tables::free_tag(std::span<const Held> held) {
     if (runs_.size() < capacity) {
         runs_.emplace_back();
         used_.emplace_back();
@@ -44,7 +43,7 @@ CellHash::Tag CellHash::Tables::free_tag(std::span<const Tags> held) {
         // Forget the older half of the runs the screen does not hold: a ghost passing over a
         // dot brings back runs it held a moment ago.
         std::vector<bool> held_now(capacity);
-        for (const Tags& screen : held) {
+        for (const Held& screen : held) {
             for (Tag t : screen) {
                 if (t != no_tag) held_now[t] = true;
             }
@@ -53,6 +52,7 @@ CellHash::Tag CellHash::Tables::free_tag(std::span<const Tags> held) {
         for (std::size_t t = 0; t < capacity; ++t) {
             if (!held_now[t]) idle.push_back(static_cast<Tag>(t));
         }
+        if (idle.empty()) return no_tag;
         const auto older = idle.begin() + static_cast<std::ptrdiff_t>((idle.size() + 1) / 2);
         std::nth_element(idle.begin(), older, idle.end(),
                          [&](Tag a, Tag b) { return used_[a] < used_[b]; });
@@ -69,7 +69,8 @@ CellHash::Tag CellHash::Tables::free_tag(std::span<const Tags> held) {
     return t;
 }
 
-CellHash::Tag CellHash::Tables::find(std::uint64_t run, std::span<const Tags> held) {
+template <class HeldNow>
+CellHash::Tag CellHash::Tables::find(std::uint64_t run, const HeldNow& held) {
     if (slots_.empty()) {
         slots_.assign(std::size_t{1} << slot_bits, Slot{});
         // Reserved, not filled: only the tables made take memory, and none is ever moved.
@@ -85,7 +86,8 @@ CellHash::Tag CellHash::Tables::find(std::uint64_t run, std::span<const Tags> he
             return slots_[i].tag;
         }
     }
-    const Tag t = free_tag(held);
+    const Tag t = free_tag(held());
+    if (t == no_tag) return no_tag;
     slots_[empty_slot(run)] = {run, t};
     runs_[t] = run;
     used_[t] = clock_;
@@ -105,6 +107,13 @@ void CellHash::changed(int at) {
     dirty_[r >> 6] |= std::uint64_t{1} << (r & 63);
 }
 
+std::array<CellHash::Held, CellHash::batch + 1> CellHash::held() const {
+    std::array<Held, batch + 1> held;
+    held[0] = tags_[0];
+    for (std::size_t k = worked_; k < asked_; ++k) held[k + 1] = Held(tags_[k + 1]).subspan(waiting_first_[k]);
+    return held;
+}
+
 void CellHash::settle(const std::array<Cell, cells>& screen) const {
     Tags& now = tags_[0];
     if (!started_) {
@@ -121,7 +130,13 @@ void CellHash::settle(const std::array<Cell, cells>& screen) const {
             // Cells changed and changed back leave the run as it was.
             if (started_ && run == cells_[r]) continue;
             cells_[r] = run;
-            now[r] = tables_.find(run, std::span(tags_.data(), waiting_ + 1));
+            now[r] = tables_.find(run, [this] { return held(); });
+            if (now[r] == no_tag) {
+                // Every table is held by a screen still to be walked: those waiting are walked
+                // now, and then the screen now holds fewer than there is room for.
+                work_out_waiting();
+                now[r] = tables_.find(run, [this] { return held(); });
+            }
             first_ = std::min(first_, r);
         }
         dirty_[w] = 0;
@@ -162,7 +177,7 @@ void CellHash::walk(std::size_t from, std::size_t to, const Tags* const* screens
 std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
     settle(screen);
     const Tags* const now = &tags_[0];
-    if (waiting_ == 0) {
+    if (worked_ == asked_) {
         if (first_ == runs) return start_[runs];
         const std::size_t from = std::exchange(first_, runs);
         std::uint64_t h = start_[from];
@@ -171,7 +186,7 @@ std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
     }
     // start_ stays as those waiting need it, and so do the changes since the last of them.
     std::size_t from = first_;
-    for (std::size_t k = 0; k < waiting_; ++k) from = std::min(from, waiting_first_[k]);
+    for (std::size_t k = worked_; k < asked_; ++k) from = std::min(from, waiting_first_[k]);
     if (from == runs) return start_[runs];
     std::uint64_t h = start_[from];
     walk<1, false>(from, runs, &now, &h);
@@ -179,26 +194,37 @@ std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
 }
 
 std::size_t CellHash::later(const std::array<Cell, cells>& screen) const {
-    if (waiting_ == batch) throw std::logic_error("a hash asked for while a full batch waits");
+    if (asked_ == batch) throw std::logic_error("a hash asked for while a full batch waits");
     settle(screen);
-    const std::size_t k = waiting_++;
-    tags_[k + 1] = tags_[0];
+    const std::size_t k = asked_++;
+    // Its walk reads its runs from its first change on only.
+    const auto first = static_cast<std::ptrdiff_t>(first_);
+    std::copy(tags_[0].begin() + first, tags_[0].end(), tags_[k + 1].begin() + first);
     waiting_first_[k] = std::exchange(first_, runs);
     return k;
 }
 
 std::span<const std::uint64_t> CellHash::work_out() const {
-    const std::size_t n = std::exchange(waiting_, 0);
+    work_out_waiting();
+    const std::size_t n = std::exchange(asked_, 0);
+    worked_ = 0;
+    return {worked_out_.data(), n};
+}
+
+void CellHash::work_out_waiting() const {
+    const std::size_t first = std::exchange(worked_, asked_), n = asked_;
     // Up to its first change a screen's states are those of the one asked for before it (of
     // the last worked out, start_'s, before the first). So each walk starts there, from that
     // one's state; then only what differs is walked, and the walks going go side by side.
     std::array<std::size_t, batch> order;  // by first change, then as asked for
-    std::iota(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n), std::size_t{0});
-    std::stable_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(n),
-                     [&](std::size_t a, std::size_t b) { return waiting_first_[a] < waiting_first_[b]; });
+    for (std::size_t k = first; k < n; ++k) {
+        std::size_t at = k;
+        for (; at > first && waiting_first_[order[at - 1]] > waiting_first_[k]; --at) order[at] = order[at - 1];
+        order[at] = k;
+    }
     // start_ is written over as the walks go: what is read of it before is read first.
     std::array<std::uint64_t, batch> before;
-    for (std::size_t k = 0; k < n; ++k) before[k] = start_[waiting_first_[k]];
+    for (std::size_t k = first; k < n; ++k) before[k] = start_[waiting_first_[k]];
     const std::uint64_t last = start_[runs];
 
     std::array<std::size_t, batch> going;  // the walks going, as asked for
@@ -209,7 +235,7 @@ std::span<const std::uint64_t> CellHash::work_out() const {
     static constexpr auto walks = []<std::size_t... i>(std::index_sequence<i...>) {
         return std::array<Walk, batch>{&CellHash::walk<i + 1, true>...};
     }(std::make_index_sequence<batch>{});
-    for (std::size_t next = 0; next < n && waiting_first_[order[next]] < runs;) {
+    for (std::size_t next = first; next < n && waiting_first_[order[next]] < runs;) {
         const std::size_t from = waiting_first_[order[next]];
         for (; next < n && waiting_first_[order[next]] == from; ++next) {
             const std::size_t k = order[next];
@@ -229,11 +255,10 @@ std::span<const std::uint64_t> CellHash::work_out() const {
     }
     // One with no change of its own has the hash of the one before.
     std::uint64_t hash = last;
-    for (std::size_t k = 0, g = 0; k < n; ++k) {
+    for (std::size_t k = first, g = 0; k < n; ++k) {
         if (g < count && going[g] == k) hash = states[g++];
         worked_out_[k] = hash;
     }
-    return {worked_out_.data(), n};
 }
 
 }  // namespace zumi

@@ -29,7 +29,8 @@ public:
     // The hash of the screen as it is now, to be worked out by work_out(): its place among those
     // waiting. At most `batch` wait.
     std::size_t later(const std::array<Cell, cells>& screen) const;
-    std::size_t waiting() const { return waiting_; }
+    // How many have been asked for with later() since the last work_out().
+    std::size_t waiting() const { return asked_; }
     // The hashes asked for with later(), in the order asked; none waits after.
     std::span<const std::uint64_t> work_out() const;
 
@@ -48,12 +49,15 @@ private:
     using Tag = std::uint16_t;  // a run's tables in Tables
     static constexpr Tag no_tag = 0xffff;
     using Tags = std::array<Tag, runs>;  // a screen's runs by their tables
+    using Held = std::span<const Tag>;   // runs of a screen whose tables are still to be read
 
     class Tables {
     public:
         // The tables of the run whose cells are `run`, made if need be. When there is no room
-        // left, some of the runs in none of the screens `held` are forgotten first.
-        Tag find(std::uint64_t run, std::span<const Tags> held);
+        // left, some of the runs in none of those held() gives are forgotten first; no_tag
+        // when all are held.
+        template <class HeldNow>
+        Tag find(std::uint64_t run, const HeldNow& held);
         const std::uint8_t* low_after(Tag t) const { return low_after_[t].low.data(); }
         const std::uint64_t* rest(Tag t) const { return rest_[t].data(); }
 
@@ -67,7 +71,7 @@ private:
             return (i + 1) & ((std::size_t{1} << slot_bits) - 1);
         }
         std::size_t empty_slot(std::uint64_t run) const;
-        Tag free_tag(std::span<const Tags> held);
+        Tag free_tag(std::span<const Held> held);
 
         // On whole cache lines, four to a table: those are the lines fetched ahead.
         struct alignas(64) LowTable {
@@ -89,6 +93,11 @@ private:
 
     // Takes in the changed cells: their runs' tables are found, and first_ marks the first.
     void settle(const std::array<Cell, cells>& screen) const;
+    // The runs whose tables walks still to come read: the screen's now, and those of the
+    // screens waiting from their first changes on.
+    std::array<Held, batch + 1> held() const;
+    // Those waiting are walked, and their hashes kept in worked_out_ until work_out().
+    void work_out_waiting() const;
     // The states before run `to` of N screens side by side, from theirs in `states` before run
     // `from`; the states of the last before each run are kept when `keep`.
     template <std::size_t N, bool keep>
@@ -98,9 +107,10 @@ private:
     mutable std::array<std::uint64_t, runs> cells_{};  // each run's cells as last taken in
     // The screen now first, then those waiting to be worked out.
     mutable std::array<Tags, batch + 1> tags_{};
-    mutable std::array<std::size_t, batch> waiting_first_{};  // its first changed run, by wait
-    mutable std::size_t waiting_ = 0;
+    // By place among those asked for: the first changed run, and the hash once worked out.
+    mutable std::array<std::size_t, batch> waiting_first_{};
     mutable std::array<std::uint64_t, batch> worked_out_{};
+    mutable std::size_t asked_ = 0, worked_ = 0;  // those before worked_ are worked out
     mutable std::array<std::uint64_t, runs + 1> start_{};  // the state before each run
     mutable std::size_t first_ = runs;  // the first run changed since the last screen asked for
     mutable std::array<std::uint64_t, (runs + 63) / 64> dirty_{};  // a bit by run

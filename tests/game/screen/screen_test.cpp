@@ -396,6 +396,8 @@ TEST(CellHash, IsPlainFnv1aAfterEveryStepOfLongRandomChanges) {
         {"no change at all between hashes", 5, 0, 0, last, 50},
         {"every cell all zero bits, as memory starts out", 1, 3, 0, last, 20},
         {"changes in the last rows only, some steps none", 3, 1, last - 300, last, 1500},
+        // Then the screens waiting hold more runs than there are tables for.
+        {"a new screen of new runs at every step", 1 << 16, 2 * CellHash::cells, 0, last, 30},
     };
     for (const bool in_batches : {false, true}) {
         for (const Case& c : cases) {
