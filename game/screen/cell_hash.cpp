@@ -21,12 +21,8 @@ constexpr std::uint64_t power_of_cells(int n) {
 }
 }  // namespace
 
-std::size_t CellHash::Tables::first_slot(std::uint64_t run) {
-    return (run * 0x9e3779b97f4a7c15ULL) >> (64 - slot_bits);
-}
-
 std::size_t CellHash::Tables::empty_slot(std::uint64_t run) const {
-    std::size_t i = first_slot(run);
+    std::size_t i = first_slot(mixed(run));
     while (slots_[i].tag != no_tag) i = next_slot(i);
     return i;
 }
@@ -61,7 +57,7 @@ CellHash::Tag CellHash::Tables::free_tag(std::span<const Held> held) {
         for (Tag t : free_) forgotten[t] = true;
         std::fill(slots_.begin(), slots_.end(), Slot{});
         for (std::size_t t = 0; t < capacity; ++t) {
-            if (!forgotten[t]) slots_[empty_slot(runs_[t])] = {runs_[t], static_cast<Tag>(t)};
+            if (!forgotten[t]) slots_[empty_slot(runs_[t])] = {static_cast<Tag>(t), check(mixed(runs_[t]))};
         }
     }
     const Tag t = free_.back();
@@ -80,15 +76,17 @@ CellHash::Tag CellHash::Tables::find(std::uint64_t run, const HeldNow& held) {
         rest_.reserve(capacity);
     }
     ++clock_;
-    for (std::size_t i = first_slot(run); slots_[i].tag != no_tag; i = next_slot(i)) {
-        if (slots_[i].run == run) {
-            used_[slots_[i].tag] = clock_;
-            return slots_[i].tag;
+    const std::uint64_t m = mixed(run);
+    for (std::size_t i = first_slot(m); slots_[i].tag != no_tag; i = next_slot(i)) {
+        const Tag t = slots_[i].tag;
+        if (slots_[i].check == check(m) && runs_[t] == run) {
+            used_[t] = clock_;
+            return t;
         }
     }
     const Tag t = free_tag(held());
     if (t == no_tag) return no_tag;
-    slots_[empty_slot(run)] = {run, t};
+    slots_[empty_slot(run)] = {t, check(m)};
     runs_[t] = run;
     used_[t] = clock_;
     std::array<std::uint8_t, 2 * run_cells> bytes;

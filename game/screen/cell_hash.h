@@ -66,7 +66,9 @@ private:
         static constexpr std::size_t capacity = 640;
         static_assert(capacity > runs);
         static constexpr int slot_bits = 11;  // slots for twice the tables at least
-        static std::size_t first_slot(std::uint64_t run);
+        static std::uint64_t mixed(std::uint64_t run) { return run * 0x9e3779b97f4a7c15ULL; }
+        static std::size_t first_slot(std::uint64_t mixed) { return mixed >> (64 - slot_bits); }
+        static std::uint16_t check(std::uint64_t mixed) { return static_cast<std::uint16_t>(mixed >> 16); }
         static std::size_t next_slot(std::size_t i) {
             return (i + 1) & ((std::size_t{1} << slot_bits) - 1);
         }
@@ -81,10 +83,11 @@ private:
         std::vector<std::array<std::uint64_t, 256>> rest_;
         std::vector<std::uint64_t> runs_;  // the cells of each, by tag
         std::vector<std::uint64_t> used_;  // when each was last found, by tag
-        // By the run's hash, probed on; the run is beside its tag so that a probe reads one line.
+        // By the run's hash, probed on. Slots are small, so that they stay in the nearest cache,
+        // and keep more bits of the hash, so that another run's cells are seldom read.
         struct Slot {
-            std::uint64_t run = 0;
             Tag tag = no_tag;
+            std::uint16_t check = 0;
         };
         std::vector<Slot> slots_;
         std::vector<Tag> free_;
