@@ -63,7 +63,7 @@ bool LineReader::load(std::uint64_t at) {
     if (at >= file_->end) return false;
     const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block_size, file_->size - at));
     if (read_fully(*file_, block_.data(), want, &at) != want ||
-        hash_of(block_.data(), want) != file_->block_hashes[at / block_size])
+        hash_of(block_.data(), want) != file_->block_hashes[static_cast<std::size_t>(at / block_size)])
         throw changed(*file_);
     filled_ = static_cast<std::size_t>(std::min<std::uint64_t>(want, file_->end - at));
     return true;
