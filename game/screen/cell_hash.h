@@ -18,8 +18,7 @@ public:
     static constexpr int cells = 25 * 80;
 
     // Hashes asked for one after another can be worked out together, up to this many: their
-    // walks are independent of each other, so the machine takes them side by side in about the
-    // time of the longest alone.
+    // walks are independent of each other, so the machine takes them side by side.
     static constexpr std::size_t batch = 16;
 
     // The cell at `at` (0 for the top left one, row by row) has changed.
@@ -41,8 +40,8 @@ private:
     // cells, and a screen holds few different runs (walls, dots, blanks): for each, the rest
     // and the low byte after are kept for all 256 low bytes before. Going on from a change is
     // then a chain of one-byte look-ups in tables small enough to stay in the nearest cache.
-    // Hashes worked out together walk side by side instead, each screen only from its own first
-    // change: a walk's next low byte is its state's, and the rests are fetched for all at once.
+    // Hashes worked out together walk side by side instead, each screen from its own first
+    // change on; where many go together, each walk's next low byte is read from its state.
     static constexpr int run_cells = 4;
     static constexpr std::size_t runs = cells / run_cells;
     static constexpr std::size_t prefetch_distance = 8;  // in runs
@@ -108,7 +107,7 @@ private:
 
     mutable Tables tables_;
     mutable std::array<std::uint64_t, runs> cells_{};  // each run's cells as last taken in
-    // The screen now first, then those waiting to be worked out.
+    // The screen now first, then by place those asked for with later().
     mutable std::array<Tags, batch + 1> tags_{};
     // By place among those asked for: the first changed run, and the hash once worked out.
     mutable std::array<std::size_t, batch> waiting_first_{};
