@@ -174,20 +174,20 @@ void CellHash::walk(std::size_t from, std::size_t to, const Tags* const* screens
 
 std::uint64_t CellHash::of(const std::array<Cell, cells>& screen) const {
     settle(screen);
-    const Tags* const now = &tags_[0];
-    if (worked_ == asked_) {
-        if (first_ == runs) return start_[runs];
-        const std::size_t from = std::exchange(first_, runs);
-        std::uint64_t h = start_[from];
-        walk<1, true>(from, runs, &now, &h);
-        return h;
-    }
-    // start_ stays as those waiting need it, and so do the changes since the last of them.
+    // While hashes wait, start_ stays as their walks need it, and so do the changes since the
+    // last of them: this one is walked from the first change of any, and keeps nothing.
+    const bool alone = worked_ == asked_;
     std::size_t from = first_;
     for (std::size_t k = worked_; k < asked_; ++k) from = std::min(from, waiting_first_[k]);
     if (from == runs) return start_[runs];
+    const Tags* const now = &tags_[0];
     std::uint64_t h = start_[from];
-    walk<1, false>(from, runs, &now, &h);
+    if (alone) {
+        first_ = runs;
+        walk<1, true>(from, runs, &now, &h);
+    } else {
+        walk<1, false>(from, runs, &now, &h);
+    }
     return h;
 }
 
